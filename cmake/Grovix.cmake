@@ -1,0 +1,91 @@
+# One static library per subsystem and instruction set.
+#
+# The simulation engine (sim/ with its air and gravity solvers, and elements/,
+# which call each other) is one library together with the few headless state
+# files of other subsystems that the engine reads and writes; it needs no
+# window, no SDL video and no Lua state. Each other folder is a library of its
+# own; their cyclic calls are resolved by CMake repeating static libraries.
+
+set(GROVIX_ENGINE_SERVICE_SOURCES
+  app/util.cpp
+  render/render_state.cpp
+  ui/ui_state.cpp
+  save/save_state.cpp
+  script/script_state.cpp
+  app/app_state.cpp
+)
+
+function(grovix_isa_flags target isa)
+  if(isa STREQUAL "sse")
+    target_compile_options(${target} PRIVATE -msse -mno-sse2 -mfpmath=sse)
+  elseif(isa STREQUAL "sse2")
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+  else()
+    message(FATAL_ERROR "unknown instruction set ${isa}")
+  endif()
+  target_compile_definitions(${target} PRIVATE GROVIX_ISA_${isa}=1)
+endfunction()
+
+function(grovix_glob out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(grovix_add_libraries isa)
+  set(service)
+  foreach(f ${GROVIX_ENGINE_SERVICE_SOURCES})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${f})
+      list(APPEND service ${CMAKE_SOURCE_DIR}/${f})
+    endif()
+  endforeach()
+  set(exclude ${service} ${CMAKE_SOURCE_DIR}/app/main.cpp)
+
+  grovix_glob(engine sim sim/air sim/gravity elements)
+  add_library(grovix_engine_${isa} STATIC ${engine} ${service})
+  target_link_libraries(grovix_engine_${isa} PUBLIC ${GROVIX_FFTWF_LIB} Threads::Threads m)
+  grovix_isa_flags(grovix_engine_${isa} ${isa})
+
+  grovix_glob(bson save/bson)
+  add_library(grovix_bson_${isa} STATIC ${bson})
+  grovix_isa_flags(grovix_bson_${isa} ${isa})
+
+  set(front)
+  foreach(sub render app save ui script online)
+    if(sub STREQUAL "render")
+      grovix_glob(src render render/hud)
+    elseif(sub STREQUAL "script")
+      grovix_glob(src script script/console)
+    else()
+      grovix_glob(src ${sub})
+    endif()
+    if(src)
+      list(REMOVE_ITEM src ${exclude})
+    endif()
+    if(NOT src)
+      continue()
+    endif()
+    add_library(grovix_${sub}_${isa} STATIC ${src})
+    target_include_directories(grovix_${sub}_${isa} PUBLIC ${GROVIX_SDL_INCLUDE} ${GROVIX_LUA_INCLUDE})
+    target_link_libraries(grovix_${sub}_${isa} PUBLIC grovix_engine_${isa})
+    grovix_isa_flags(grovix_${sub}_${isa} ${isa})
+    list(APPEND front grovix_${sub}_${isa})
+  endforeach()
+  # Front-end subsystems call each other freely.
+  foreach(lib ${front})
+    target_link_libraries(${lib} PUBLIC ${front} grovix_bson_${isa}
+      ${GROVIX_SDL_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB} ${GROVIX_CJSON_LIB} dl)
+  endforeach()
+  set_property(GLOBAL PROPERTY GROVIX_FRONT_${isa} ${front})
+endfunction()
+
+function(grovix_add_program isa)
+  get_property(front GLOBAL PROPERTY GROVIX_FRONT_${isa})
+  add_executable(grovix-${isa} ${CMAKE_SOURCE_DIR}/app/main.cpp)
+  target_include_directories(grovix-${isa} PRIVATE ${GROVIX_SDL_INCLUDE} ${GROVIX_LUA_INCLUDE})
+  target_link_libraries(grovix-${isa} PRIVATE ${front} grovix_engine_${isa})
+  grovix_isa_flags(grovix-${isa} ${isa})
+endfunction()

@@ -1,0 +1,148 @@
+// Simulation state and the reset that empties it.
+#include "sim/sim_state.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/util.h"
+#include "elements/side_tables.h"
+#include "elements/stickman.h"
+#include "render/render_state.h"
+#include "save/save_state.h"
+#include "sim/balls.h"
+#include "sim/gravity/gravity.h"
+#include "sim/life.h"
+#include "ui/ui_state.h"
+
+particle parts[max_parts];
+int32_t free_head;
+int32_t last_index;
+int32_t part_count;
+
+int32_t particle_map[grid_height][grid_width];
+int32_t energy_map[grid_height][grid_width];
+int32_t stack_map[grid_height][grid_width];
+
+uint8_t wall_map[cell_rows][cell_cols];
+uint8_t elec_map[cell_rows][cell_cols];
+uint8_t air_block_map[cell_rows][cell_cols];
+uint8_t heat_block_map[cell_rows][cell_cols];
+float pressure_map[cell_rows][cell_cols];
+float velocity_x_map[cell_rows][cell_cols];
+float velocity_y_map[cell_rows][cell_cols];
+float aheat_map[cell_rows][cell_cols];
+float fan_vx_map[cell_rows][cell_cols];
+float fan_vy_map[cell_rows][cell_cols];
+
+int32_t paused;
+int32_t step_once;
+int32_t legacyEnable;
+int32_t realistic;
+int32_t aheat_enable;
+int32_t gravityMode;
+int32_t airMode;
+int32_t gravityEnable;
+uint8_t edgeloop;
+uint8_t bframe;
+int32_t waterEEnabled;
+int32_t heatmode;
+float outside_temp = 295.15f;
+int32_t max_frames = 25;
+int32_t msrotation;
+
+int32_t gravwall_timer;
+int32_t heat_scale_min = 0, heat_scale_max = 9999;
+int32_t lightning_cooldown;
+int32_t stack_check_request;
+int32_t wire_latch_request;
+int32_t life_present, life_step_counter, life_step_interval = 1;
+int32_t grav_cycle_frame;
+int32_t grav_cycle_colour_1[3] = {60, 0, 0};
+int32_t grav_cycle_colour_2[3] = {30, 30, 0};
+int32_t spwn_present, spwn2_present;
+
+static void sim_reset_store(void)
+{
+    for (int i = 0; i < max_parts; i++) {
+        if (parts[i].frames) {
+            free(parts[i].frames);
+            parts[i].frames = NULL;
+        }
+    }
+    memset(parts, 0, sizeof(parts));
+    for (int i = 0; i < max_parts - 1; i++)
+        parts[i].life = i + 1;
+    parts[max_parts - 1].life = -1;
+    free_head = 0;
+    last_index = 0;
+}
+
+static void sim_reset_side_tables(void)
+{
+    memset(wireless_channels, 0, sizeof(wireless_channels));
+    memset(life_counts, 0, sizeof(life_counts));
+    memset(portal_store, 0, sizeof(portal_store));
+    memset(figh_figures, 0, sizeof(figh_figures));
+    figh_count = 0;
+    spwn2_present = 0;
+    spwn_present = 0;
+    stkm_figure.present = 0;
+    stk2_figure.present = 0;
+    emp_flash = 0;
+}
+
+static void sim_reset_gravity(void)
+{
+    if (grav_mask) {
+        for (int k = 0; k < cell_rows * cell_cols; k++)
+            grav_mask[k] = 0xFFFFFFFFu;
+        memset(grav_y_map, 0, sizeof(float) * cell_rows * cell_cols);
+        memset(grav_x_map, 0, sizeof(float) * cell_rows * cell_cols);
+        memset(grav_magnitude_map, 0, sizeof(float) * cell_rows * cell_cols);
+    }
+    grav_clear_request = 1;
+}
+
+static void sim_reset_balls(void)
+{
+    memset(ball_first, 0, sizeof(ball_first));
+    memset(ball_members, 0, sizeof(ball_members));
+    memset(ball_vx, 0, sizeof(ball_vx));
+    memset(ball_vy, 0, sizeof(ball_vy));
+    memset(ball_rotation, 0, sizeof(ball_rotation));
+    memset(ball_angle, 0, sizeof(ball_angle));
+    numballs = 0;
+}
+
+void sim_reset(void)
+{
+    // Buffers first: the store is zeroed below and would lose the pointers.
+    sim_reset_store();
+    memset(wall_map, 0, sizeof(wall_map));
+    memset(elec_map, 0, sizeof(elec_map));
+    memset(signs, 0, sizeof(signs));
+    sign_moving = -1;
+
+    memset(particle_map, 0, sizeof(particle_map));
+    memset(pressure_map, 0, sizeof(pressure_map));
+    memset(velocity_x_map, 0, sizeof(velocity_x_map));
+    memset(velocity_y_map, 0, sizeof(velocity_y_map));
+    memset(fan_vx_map, 0, sizeof(fan_vx_map));
+    memset(fan_vy_map, 0, sizeof(fan_vy_map));
+    memset(energy_map, 0, sizeof(energy_map));
+
+    sim_reset_side_tables();
+    memset(persistence_buffer, 0, sizeof(persistence_buffer));
+    memset(fire_maps, 0, sizeof(fire_maps));
+    sim_reset_gravity();
+
+    for (int y = 0; y < cell_rows; y++)
+        for (int x = 0; x < cell_cols; x++)
+            aheat_map[y][x] = 295.15f;
+
+    find_mode &= 0x8;
+    sim_reset_balls();
+    loaded_mod_version = 12;
+    if (bframe)
+        util_set_border_walls();
+}

@@ -1,0 +1,12 @@
+// User-interface state shared with the simulation.
+#include "ui/ui_state.h"
+
+sign signs[max_signs];
+int sign_moving = -1;
+input_state_t input_state;
+uint32_t deco_colour = 0xFFFF0000;
+int alt_section_shown;
+int selected_alt;
+int prop_tool_offset;
+const void *prop_tool_value;
+int prop_tool_format;

@@ -1,0 +1,43 @@
+// User-interface state that the simulation reads: signs, selected tools,
+// modifier keys, decoration colour and the property tool.
+#ifndef GROVIX_UI_UI_STATE_H
+#define GROVIX_UI_UI_STATE_H
+
+#include <stdint.h>
+
+enum { max_signs = 16, sign_text_size = 256 };
+
+struct sign {
+    int32_t x, y;
+    int32_t justification; // 0 left, 1 centre, 2 right
+    char text[sign_text_size]; // the sign exists while text[0] != 0
+};
+
+// Modifier bits of input_state.modifiers.
+enum {
+    mod_shift = 0x3,
+    mod_ctrl = 0xC0,
+    mod_lalt = 0x100,
+    mod_caps = 0x2000,
+};
+
+struct input_state_t {
+    int key;          // key pressed this frame, 0 none
+    int key_char;     // its character
+    int key_released; // key released this frame
+    int modifiers;
+    int wheel;        // wheel steps
+    int quit;
+};
+
+extern sign signs[max_signs];
+extern int sign_moving;
+extern input_state_t input_state;
+extern uint32_t deco_colour;
+extern int alt_section_shown;
+extern int selected_alt;
+extern int prop_tool_offset;      // byte offset of the particle field
+extern const void *prop_tool_value;
+extern int prop_tool_format;      // 0 int32, 1 byte, 2 float
+
+#endif
