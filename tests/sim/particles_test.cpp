@@ -202,8 +202,9 @@ TEST_F(ParticlesTest, StartingValues)
             EXPECT_GE(p.life, c.life_min) << c.t;
             EXPECT_LE(p.life, c.life_max) << c.t;
             EXPECT_EQ(p.ctype, c.ctype) << c.t;
-            if (c.tmp != -1 || c.t == EL_SOAP)
+            if (c.tmp != -1 || c.t == EL_SOAP) {
                 EXPECT_EQ(p.tmp, c.tmp) << c.t;
+            }
             EXPECT_EQ(p.tmp2, c.tmp2) << c.t;
             EXPECT_FLOAT_EQ(p.temp, element_table[c.t].heat) << c.t;
             EXPECT_EQ((p.flags & pflag_powered) != 0, elem_has(c.t, prop_powered)) << c.t;
