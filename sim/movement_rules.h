@@ -4,8 +4,42 @@
 
 #include <stdint.h>
 
+#include "sim/element_table.h"
+
+// Values of move_table.
+enum {
+    move_blocked = 0,  // the mover may not enter
+    move_swap = 1,     // enter; an occupant is displaced (or absorbs the mover)
+    move_pass = 2,     // enter and share the pixel
+    move_by_state = 3, // decided by the occupant's state in sim_eval_move
+};
+
+// [mover][occupant], column 0 the empty pixel. Derived from element_table:
+// rebuild it (never patch it) after a change of weight or properties.
+extern uint8_t move_table[element_count][element_count];
+
+void sim_build_move_table(void);
+
 // May element t enter pixel (x, y)? 0 blocked, 1 swap, 2 pass (share the
-// pixel). When out is not null it receives the occupant word.
+// pixel), 3 only for a by-state pair no rule resolves. When out is not null
+// it receives the occupant word (not written outside the map).
 int sim_eval_move(int t, int x, int y, uint32_t *out);
+
+// t >= 0: sim_eval_move(t, x, y) is 0. t < 0: the pixel is in the map and
+// its particle_map occupant is GLAS (the refraction surface search).
+int sim_is_blocked(int t, int x, int y);
+
+// 1 when particle i at pixel (x, y) may be placed at (nx, ny) (the caller
+// moves it), 0 when it stays or was absorbed, stored or consumed here.
+int sim_try_move(int i, int x, int y, int nx, int ny);
+
+// Moves particle i from pixel (x, y) toward (nx, ny), wrapping the edges when
+// edgeloop is on. 0 not moved, 1 moved, -1 moved out of the live area and removed.
+int sim_do_move(int i, int x, int y, float nx, float ny);
+
+// Water equalisation: moves liquid particle i to a free surface pixel of its
+// body lower than `top`. tmp2 == flag marks an unvisited liquid particle.
+// 0 particle i was moved, 1 nothing found.
+int sim_level_liquid(int x, int y, int i, int top, int flag);
 
 #endif

@@ -1,0 +1,419 @@
+// Heat exchange and transitions: a particle mixes its temperature with its
+// neighbours and its air cell, then melts, freezes, boils or condenses; the
+// pressure and the Newtonian field strength of its cell may also retype it.
+//
+// Every transition target read from transition_table is range-checked before
+// it indexes a table: a script may write any value there, and a target
+// outside 0..180 (other than the in-code marker 181) counts as none.
+#include "sim/heat.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include "app/util.h"
+#include "sim/element_table.h"
+#include "sim/gravity/gravity.h"
+#include "sim/particles.h"
+#include "sim/sim_state.h"
+#include "sim/transition_table.h"
+
+enum { state_liquid = 2, state_gas = 3 };
+
+static const float heat_capacity_scale = 96.645f;
+static const float heat_air_capacity = 0.390625f;
+
+static float heat_clamp(float v)
+{
+    return util_clamp_float(v, 0.0f, 9999.0f);
+}
+
+static float heat_gel_factor(const particle *p)
+{
+    return p->type == EL_GEL ? (float)p->tmp * 2.55f : 1.0f;
+}
+
+// Realistic heat capacity of one particle of element e (hconduct nonzero).
+static float heat_capacity(int e)
+{
+    return heat_capacity_scale / element_table[e].hconduct * fabsf((float)element_table[e].weight);
+}
+
+// num / den, or `fallback` where a zero total weight leaves nothing to divide by.
+static float heat_divide(float num, float den, float fallback)
+{
+    return den != 0.0f ? num / den : fallback;
+}
+
+// LAVA's life follows its temperature; molten THRM and PLUT keep it hot.
+static void heat_lava_rule(particle *p)
+{
+    p->life = (int)util_clamp_float((p->temp - 700.0f) * 0.14285715f, 0.0f, 400.0f);
+    if (p->ctype == EL_THRM && p->tmp > 0) {
+        p->temp = 3500.0f;
+        p->tmp--;
+    }
+    if (p->ctype == EL_PLUT && p->tmp > 0) {
+        p->temp = 9999.0f;
+        p->tmp--;
+    }
+}
+
+static int heat_finish(particle *p, int t)
+{
+    p->temp = heat_clamp(p->temp);
+    if (t == EL_LAVA)
+        heat_lava_rule(p);
+    return t;
+}
+
+// Liquids pass heat upward: a cooler particle of the same element two pixels
+// above trades temperatures with this one.
+static void heat_convect(particle *p, int t, int x, int y, float gel)
+{
+    if (!elem_has(t, prop_liquid) || y < 2)
+        return;
+    if (t == EL_GEL && !(rand() % 255 + 1 < gel))
+        return;
+    int32_t w = particle_map[y - 2][x];
+    int o = map_index(w);
+    if (map_elem(w) != t || o >= max_parts || !(parts[o].temp < p->temp))
+        return;
+    float upper = parts[o].temp;
+    parts[o].temp = p->temp;
+    p->temp = upper;
+}
+
+static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
+{
+    float *a = &aheat_map[y / cell_size][x / cell_size];
+    if (!realistic) {
+        float delta = util_clamp_float((*a - p->temp) * 0.04f, -9999.0f, 9999.0f);
+        p->temp += delta;
+        *a -= delta;
+        return;
+    }
+    float *pr = &pressure_map[y / cell_size][x / cell_size];
+    float air = (*pr + 273.15f) * heat_air_capacity;
+    float own = heat_capacity(t) * gel;
+    if (own + air == 0.0f)
+        return;
+    float mixed = util_clamp_float((*a * air + p->temp * own) / (own + air), -9999.0f, 9999.0f);
+    p->temp = mixed;
+    *pr += 0.004f * (mixed - *a);
+    *a = mixed;
+}
+
+static int heat_takes_part(int t, int n, const particle *o)
+{
+    if (!elem_valid(n) || n == 0 || element_table[n].hconduct == 0)
+        return 0;
+    if (n == EL_HSWC && o->life != 10)
+        return 0;
+    if (t == EL_FILT && (n == EL_BIZR || n == EL_BRAY || n == EL_BIZG))
+        return 0;
+    if (n == EL_FILT && (t == EL_PHOT || t == EL_BRAY || t == EL_BIZG || t == EL_BIZR))
+        return 0;
+    return 1;
+}
+
+// One exchange: who took part and the quantities of the energy balance.
+struct heat_mix {
+    int slots[neighbour_count]; // participating neighbour, or the particle itself
+    float mixed;                // the mixed temperature
+    float h, w;                 // realistic: sum of temp x capacity, sum of capacities
+};
+
+static void heat_mix_neighbours(int i, const int32_t nv[neighbour_count], float gel, heat_mix *m)
+{
+    particle *p = &parts[i];
+    int t = p->type;
+    int count = 0;
+    float sum = 0.0f, hn = 0.0f, wn = 0.0f;
+    for (int k = 0; k < neighbour_count; k++) {
+        m->slots[k] = i;
+        int32_t w = nv[k];
+        int o = map_index(w);
+        if (!w || o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o]))
+            continue;
+        m->slots[k] = o;
+        count++;
+        sum += parts[o].temp;
+        if (realistic) {
+            float c = heat_capacity(map_elem(w));
+            hn += parts[o].temp * c;
+            wn += c;
+        }
+    }
+    if (!realistic) {
+        m->mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+        m->h = m->w = 0.0f;
+        p->temp = m->mixed;
+        for (int k = 0; k < neighbour_count; k++)
+            parts[m->slots[k]].temp = m->mixed;
+        return;
+    }
+    float own = heat_capacity(t) * gel;
+    m->h = hn + p->temp * own;
+    m->w = wn + own;
+    if (t == EL_PHOT)
+        m->mixed = heat_divide(hn + p->temp * heat_capacity_scale, wn + heat_capacity_scale, p->temp);
+    else
+        m->mixed = heat_divide(m->h, m->w, p->temp);
+    p->temp = heat_clamp(m->mixed);
+}
+
+// LAVA solidifies into what it was melted from, or into STNE. -1 = stays.
+static int heat_lava_target(particle *p, float mixed)
+{
+    int ct = p->ctype;
+    if (ct >= 1 && ct < element_count && ct != EL_LAVA) {
+        if (ct == EL_THRM && mixed >= transition_table[EL_BMTL].tempHighValue)
+            return -1;
+        const element_transition *ctr = &transition_table[ct];
+        float thr = ctr->tempHighType == EL_LAVA ? ctr->tempHighValue : 973.0f;
+        if (!(mixed < thr))
+            return -1;
+        p->ctype = 0;
+        if (ct == EL_THRM) {
+            p->tmp = 0;
+            return EL_BMTL;
+        }
+        if (ct == EL_PLUT) {
+            p->tmp = 0;
+            return EL_LAVA;
+        }
+        return ct;
+    }
+    return mixed < 973.0f ? EL_STNE : -1;
+}
+
+// Realistic latent heat: true when the excess heat above `threshold` does
+// not cover the latent heat, and the particle is held at the threshold.
+static int heat_held(particle *p, const heat_mix *m, float d, float threshold, int e)
+{
+    if (!realistic || !((d - threshold) * m->w + m->h < (float)latent_heat_table[e]))
+        return 0;
+    p->temp = heat_clamp(threshold - d);
+    return 1;
+}
+
+// The high-temperature transition; -1 = none. *out_t gets the slots'
+// temperature when latent heat was taken.
+static int heat_high_target(particle *p, int t, const heat_mix *m, float d, float *out_t)
+{
+    const element_transition *tr = &transition_table[t];
+    int ht = tr->tempHighType;
+    float hv = tr->tempHighValue;
+    if (ht == transition_in_code) {
+        if (t == EL_ICE || t == EL_SNOW) {
+            int ct = p->ctype;
+            const element_transition *ctr = &transition_table[ct];
+            if (ct == t || (ctr->tempLowType == t && m->mixed <= ctr->tempLowValue))
+                return -1;
+            if (heat_held(p, m, d, ctr->tempLowValue, t))
+                return -1;
+            if (realistic)
+                *out_t = heat_divide(m->h - (float)latent_heat_table[t], m->w, m->mixed);
+            p->ctype = 0;
+            p->life = 0;
+            return ct;
+        }
+        if (t == EL_SLTW) {
+            if (heat_held(p, m, d, hv, EL_SLTW))
+                return -1;
+            if (realistic)
+                *out_t = heat_divide(m->h - (float)latent_heat_table[EL_SLTW], m->w, m->mixed);
+            return rand() % 6 == 0 ? EL_SALT : EL_WTRV;
+        }
+        return -1;
+    }
+    if (!elem_valid(ht) || heat_held(p, m, d, hv, t))
+        return -1;
+    if (realistic)
+        *out_t = heat_divide(m->h - (float)latent_heat_table[t], m->w, m->mixed);
+    return ht;
+}
+
+static int heat_low_target(particle *p, int t, const heat_mix *m, float *out_t)
+{
+    int lt = transition_table[t].tempLowType;
+    if (lt == transition_in_code) {
+        if (t == EL_WTRV)
+            return m->mixed < 273.0f ? EL_RIME : EL_DSTW;
+        if (t == EL_LAVA)
+            return heat_lava_target(p, m->mixed);
+        return -1;
+    }
+    if (!elem_valid(lt))
+        return -1;
+    if (realistic)
+        *out_t = heat_divide(m->h + (float)latent_heat_table[lt], m->w, m->mixed);
+    return lt;
+}
+
+// Particle i of element t at (x, y) turns into n (0..180).
+static int heat_turn_into(int i, int x, int y, int t, int n)
+{
+    particle *p = &parts[i];
+    if (n == EL_LAVA || n == EL_ICE) {
+        p->ctype = t;
+        if (!(n == EL_ICE && t == EL_FRZW))
+            p->life = 0;
+    } else {
+        if (n == EL_SNOW)
+            p->ctype = t;
+        p->life = 0;
+    }
+    if (element_table[n].state == state_gas && element_table[t].state != state_gas)
+        pressure_map[y / cell_size][x / cell_size] += 0.5f;
+    // A removal or disabled target leaves the slot detached (type 0) until
+    // the next map rebuild reclaims it.
+    sim_change_type(i, x, y, n);
+    if (n == EL_PLSM || n == EL_FIRE || n == EL_CFLM)
+        p->life = rand() % 50 + 120;
+    if (n == 0 || !element_table[n].enabled) {
+        sim_kill_particle(i);
+        return 0;
+    }
+    if (n != EL_LAVA) {
+        p->temp = heat_clamp(p->temp);
+        return n;
+    }
+    if (p->ctype == EL_BRMT)
+        p->ctype = EL_BMTL;
+    else if (p->ctype == EL_SAND || p->ctype == EL_BGLA)
+        p->ctype = EL_GLAS;
+    else if (p->ctype == EL_PQRT)
+        p->ctype = EL_QRTZ;
+    return heat_finish(p, EL_LAVA);
+}
+
+int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count])
+{
+    if (i < 0 || i >= max_parts)
+        return 0;
+    particle *p = &parts[i];
+    int t = p->type;
+    if (t == 0 || !elem_valid(t))
+        return t;
+    int x = sim_round(p->x), y = sim_round(p->y);
+    if (!sim_in_grid(x, y))
+        return heat_finish(p, t);
+    float gel = heat_gel_factor(p);
+
+    heat_convect(p, t, x, y, gel);
+    if (t == EL_HSWC && p->life != 10)
+        return heat_finish(p, t);
+    float chance = (float)element_table[t].hconduct * gel;
+    if (chance == 0.0f || (!realistic && !((float)(rand() % 250) < chance)))
+        return heat_finish(p, t);
+    if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
+        heat_exchange_ambient(p, t, x, y, gel);
+
+    heat_mix m;
+    heat_mix_neighbours(i, neighbour_values, gel, &m);
+
+    // Pressure delays boiling and advances condensing.
+    const element_transition *tr = &transition_table[t];
+    float pressure = pressure_map[y / cell_size][x / cell_size];
+    float hi = m.mixed, lo = m.mixed;
+    int ht = tr->tempHighType, lt = tr->tempLowType;
+    if (t == EL_SLTW || t == EL_LN2 ||
+        (element_table[t].state == state_liquid && elem_valid(ht) &&
+         element_table[ht].state == state_gas))
+        hi = m.mixed - 2.0f * pressure;
+    else if (t == EL_WTRV ||
+             (element_table[t].state == state_gas && elem_valid(lt) &&
+              element_table[lt].state == state_liquid))
+        lo = m.mixed - 2.0f * pressure;
+    float d = lo - m.mixed;
+
+    if (elem_has(t, prop_indestructible))
+        return heat_finish(p, t);
+    if ((t == EL_ICE || t == EL_SNOW) &&
+        (p->ctype <= 0 || p->ctype >= element_count || p->ctype == EL_ICE || p->ctype == EL_SNOW))
+        p->ctype = EL_WATR;
+
+    float slot_temp = m.mixed;
+    int n = -1;
+    if (hi > tr->tempHighValue && ht >= 0)
+        n = heat_high_target(p, t, &m, d, &slot_temp);
+    else if (lo < tr->tempLowValue && lt >= 0)
+        n = heat_low_target(p, t, &m, &slot_temp);
+
+    // A non-participating position writes to the particle itself.
+    if (realistic) {
+        for (int k = 0; k < neighbour_count; k++)
+            parts[m.slots[k]].temp = heat_clamp(slot_temp);
+    }
+    if (n < 0)
+        return heat_finish(p, t);
+    return heat_turn_into(i, x, y, t, n);
+}
+
+// BMTL breaks into BRMT under strain s (pressure or field strength) above
+// `strong`, or above `weak` once it is weakened (tmp 1).
+static int heat_bmtl_target(const particle *p, float s, float strong, float weak)
+{
+    if (s > strong || (s > weak && p->tmp == 1))
+        return EL_BRMT;
+    return -1;
+}
+
+static int heat_pressure_target(const particle *p, int t, float pressure, float g)
+{
+    const element_transition *tr = &transition_table[t];
+    int high = tr->presHighType, low = tr->presLowType;
+    if (pressure > tr->presHighValue && high >= 0) {
+        if (high == transition_in_code)
+            return t == EL_BMTL ? heat_bmtl_target(p, pressure, 2.5f, 1.0f) : -1;
+        return high;
+    }
+    if (pressure < tr->presLowValue && low >= 0) {
+        // The field limit is read from the target's row: no row, no transition.
+        if (!elem_valid(low))
+            return -1;
+        if (g <= 0.25f * transition_table[low].presHighValue)
+            return low;
+    }
+    if (g > 0.25f * tr->presHighValue && high >= 0) {
+        if (high == transition_in_code)
+            return t == EL_BMTL ? heat_bmtl_target(p, g, 0.625f, 0.25f) : -1;
+        return high;
+    }
+    return -1;
+}
+
+int sim_update_pressure_transitions(int i)
+{
+    if (i < 0 || i >= max_parts)
+        return 0;
+    particle *p = &parts[i];
+    int t = p->type;
+    if (t == 0 || !elem_valid(t))
+        return t;
+    int x = sim_round(p->x), y = sim_round(p->y);
+    if (!sim_in_grid(x, y))
+        return t;
+    int cy = y / cell_size, cx = x / cell_size;
+    float g = 0.0f;
+    if (grav_x_map && grav_y_map)
+        g = fabsf(grav_y_map[cy * cell_cols + cx]) + fabsf(grav_x_map[cy * cell_cols + cx]);
+    int n = heat_pressure_target(p, t, pressure_map[cy][cx], g);
+    if (n < 0 || !elem_valid(n) || elem_has(t, prop_indestructible))
+        return t;
+    p->life = 0;
+    if (!element_table[n].enabled) {
+        sim_kill_particle(i);
+        return 0;
+    }
+    // Retyping keeps the figure, spawn, SOAP, ball and frames bookkeeping.
+    sim_change_type(i, x, y, n);
+    if (n == EL_FIRE)
+        p->life = rand() % 50 + 120;
+    if (n == 0) {
+        sim_kill_particle(i);
+        return 0;
+    }
+    return n;
+}
