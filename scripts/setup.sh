@@ -11,6 +11,7 @@ packages=(
   cmake make g++ g++-multilib python3
   libsdl1.2-dev:i386 liblua5.1-0-dev:i386 libfftw3-dev:i386 libbz2-dev:i386
   libcjson-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+  libfftw3-dev:amd64 libgtest-dev:amd64
   xvfb xauth x11-utils imagemagick
 )
 

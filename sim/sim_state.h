@@ -41,7 +41,9 @@ struct particle {
     uint32_t dcolour; // decoration 0xAARRGGBB, 0 = none
     int32_t *frames;  // owned heap buffer (ANIM frames, INDI data) or NULL
 };
-static_assert(sizeof(particle) == 60, "the particle record is 60 bytes on the 32-bit build");
+// Only the 32-bit build is bound to it; the 64-bit ThreadSanitizer build of
+// the gravity worker has wider pointers.
+static_assert(sizeof(void *) != 4 || sizeof(particle) == 60, "the particle record is 60 bytes on the 32-bit build");
 
 enum {
     pflag_stuck = 0x1,
