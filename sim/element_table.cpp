@@ -140,7 +140,7 @@ element_props element_table[element_count] = {
      0.0f, 0.0f, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f, -0.0003f,
      0, 0, 0, 0, 20, 1, 1, 100, 9,
      245.15f, 46,
-     "Solid. Freezes water. Crushes under pressure. Cools down air.",
+     "Solid. Freezes water. Crushes under pressure.",
      1, prop_solid | prop_life_dec,
      nullptr, nullptr},
     // EL_METL
@@ -348,7 +348,7 @@ element_props element_table[element_count] = {
      0.0f, 0.0f, 0.95f, 0.0f, 0.0f, 0.0f, 0.0f, -0.01f,
      0, 0, 0, 0, 0, 1, 1, 100, 11,
      365.15f, 255,
-     "Vacuum. Sucks in air and particles.",
+     "Vacuum. Sucks in air.",
      0, prop_solid,
      nullptr, nullptr},
     // EL_VENT
@@ -652,7 +652,7 @@ element_props element_table[element_count] = {
      0.0f, 0.0f, 1.0f, 1.0f, -0.99f, 0.0f, 0.01f, 0.002f,
      0, 0, 0, 0, 0, 1, 1, -1, 16,
      299.15f, 60,
-     "Tracer. Flies sideways through everything.",
+     "Tracer. Keeps moving sideways.",
      0, prop_powder,
      nullptr, nullptr},
     // EL_LIFE
@@ -1092,7 +1092,7 @@ element_props element_table[element_count] = {
      0.0f, 0.0f, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      0, 0, 0, 0, 0, 1, 1, 100, 9,
      295.15f, 3,
-     "Quartz. Breaks under pressure. Conducts when cold.",
+     "Quartz. Breaks under pressure.",
      1, prop_solid | prop_hot_glow | prop_life_dec,
      nullptr, nullptr},
     // EL_PQRT
@@ -1100,7 +1100,7 @@ element_props element_table[element_count] = {
      0.4f, 0.04f, 0.94f, 0.95f, -0.1f, 0.27f, 0.0f, 0.0f,
      1, 0, 0, 0, 0, 1, 1, 90, 8,
      295.15f, 3,
-     "Powdered quartz. Conducts when cold.",
+     "Powdered quartz.",
      1, prop_powder | prop_hot_glow,
      nullptr, nullptr},
     // EL_EMP
@@ -1196,7 +1196,7 @@ element_props element_table[element_count] = {
      0.3f, 0.02f, 0.95f, 0.8f, 0.0f, 0.15f, 0.0f, 0.0003f,
      2, 0, 0, 0, 2, 1, 1, 46, 10,
      293.15f, 250,
-     "Exotic matter. Explodes with electricity.",
+     "Liquid. Exotic matter.",
      2, prop_liquid,
      nullptr, nullptr},
     // EL_BRAN
@@ -1220,7 +1220,7 @@ element_props element_table[element_count] = {
      2.0f, 0.0f, 0.99f, 0.3f, -0.1f, 0.0f, 3.0f, 0.0f,
      0, 0, 0, 0, 0, 1, 1, 1, 6,
      295.15f, 251,
-     "Hydrogen. Burns with oxygen into water. Fuses when hot.",
+     "Hydrogen gas. Burns with oxygen.",
      3, prop_gas,
      nullptr, nullptr},
     // EL_SOAP
@@ -1228,7 +1228,7 @@ element_props element_table[element_count] = {
      0.6f, 0.01f, 0.98f, 0.95f, 0.0f, 0.1f, 0.0f, 0.0f,
      2, 0, 0, 0, 20, 1, 1, 35, 7,
      293.15f, 29,
-     "Soap. Makes bubbles and cleans decoration.",
+     "Soap. Makes bubbles.",
      2, prop_liquid | prop_neut_penetrate | prop_life_dec,
      nullptr, nullptr},
     // EL_BHOL
@@ -1372,7 +1372,7 @@ element_props element_table[element_count] = {
      0.0f, 0.0f, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      0, 0, 0, 0, 0, 1, 1, 100, 11,
      295.15f, 0,
-     "Indestructible solid. Holds embedded script text.",
+     "Indestructible solid.",
      1, prop_solid | prop_indestructible,
      nullptr, nullptr},
     // EL_OTWR
