@@ -10,6 +10,7 @@
 #include "elements/stickman.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
+#include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         srand(1);
+        sim_build_move_table();
         sim_reset();
         input_state.modifiers = 0;
         sand_effect = 0;
