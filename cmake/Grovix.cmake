@@ -12,8 +12,21 @@ set(GROVIX_ENGINE_SERVICE_SOURCES
   ui/ui_state.cpp
   save/save_state.cpp
   script/script_state.cpp
+  script/script_element_hooks.cpp
   app/app_state.cpp
 )
+
+# The bitmap font is drawn as text art in render/font.txt; the packer checks
+# every glyph's width and row count and writes the stored font table.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(GROVIX_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/font_data.cpp)
+add_custom_command(OUTPUT ${GROVIX_FONT_SOURCE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/font_pack.py
+    ${CMAKE_SOURCE_DIR}/render/font.txt ${GROVIX_FONT_SOURCE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/font_pack.py ${CMAKE_SOURCE_DIR}/render/font.txt
+  COMMENT "Packing the bitmap font")
+# One producer for both instruction sets, so parallel builds never race on it.
+add_custom_target(grovix_font DEPENDS ${GROVIX_FONT_SOURCE})
 
 function(grovix_isa_flags target isa)
   if(isa STREQUAL "sse")
@@ -71,10 +84,16 @@ function(grovix_add_libraries isa)
     if(src)
       list(REMOVE_ITEM src ${exclude})
     endif()
+    if(sub STREQUAL "render")
+      list(APPEND src ${GROVIX_FONT_SOURCE})
+    endif()
     if(NOT src)
       continue()
     endif()
     add_library(grovix_${sub}_${isa} STATIC ${src})
+    if(sub STREQUAL "render")
+      add_dependencies(grovix_${sub}_${isa} grovix_font)
+    endif()
     target_include_directories(grovix_${sub}_${isa} PUBLIC ${GROVIX_SDL_INCLUDE} ${GROVIX_LUA_INCLUDE})
     target_link_libraries(grovix_${sub}_${isa} PUBLIC grovix_engine_${isa})
     grovix_isa_flags(grovix_${sub}_${isa} ${isa})
@@ -82,7 +101,9 @@ function(grovix_add_libraries isa)
   endforeach()
   # Front-end subsystems call each other freely.
   foreach(lib ${front})
-    target_link_libraries(${lib} PUBLIC ${front} grovix_bson_${isa}
+    set(others ${front})
+    list(REMOVE_ITEM others ${lib})
+    target_link_libraries(${lib} PUBLIC ${others} grovix_bson_${isa}
       ${GROVIX_SDL_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB} ${GROVIX_CJSON_LIB} dl)
   endforeach()
   set_property(GLOBAL PROPERTY GROVIX_FRONT_${isa} ${front})

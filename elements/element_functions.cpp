@@ -1,0 +1,203 @@
+// The element-to-function table: the update_func and graphics_func columns
+// of element_table, kept here so that the property table stays plain data.
+//
+// Columns: the element name (checked against element_table by the tests),
+// its update function and its graphics function. Elements that share a
+// function use the one named after the first of them. A trailing comment
+// names the functions each row takes once its family exists; NULL until then.
+#include "elements/element_functions.h"
+
+#include <stddef.h>
+
+// ORDER ELEM
+const element_functions element_function_table[element_count] = {
+    {"",      NULL, NULL}, //   0
+    {"DUST",  NULL, NULL}, //   1
+    {"WATR",  NULL, NULL}, //   2 watr_update
+    {"OIL",   NULL, NULL}, //   3
+    {"FIRE",  NULL, NULL}, //   4 fire_update, fire_graphics
+    {"STNE",  NULL, NULL}, //   5
+    {"LAVA",  NULL, NULL}, //   6 fire_update, lava_graphics
+    {"GUN",   NULL, NULL}, //   7
+    {"NITR",  NULL, NULL}, //   8
+    {"CLNE",  NULL, NULL}, //   9
+    {"GAS",   NULL, NULL}, //  10
+    {"C-4",   NULL, NULL}, //  11
+    {"GOO",   NULL, NULL}, //  12 goo_update
+    {"ICE",   NULL, NULL}, //  13 ice_update
+    {"METL",  NULL, NULL}, //  14
+    {"SPRK",  NULL, NULL}, //  15 sprk_update, sprk_graphics
+    {"SNOW",  NULL, NULL}, //  16 ice_update
+    {"WOOD",  NULL, NULL}, //  17 wood_graphics
+    {"NEUT",  NULL, NULL}, //  18 neut_update, neut_graphics
+    {"PLUT",  NULL, NULL}, //  19 plut_update
+    {"PLNT",  NULL, NULL}, //  20 plnt_update, plnt_graphics
+    {"ACID",  NULL, NULL}, //  21 acid_update, acid_graphics
+    {"VOID",  NULL, NULL}, //  22
+    {"WTRV",  NULL, NULL}, //  23 wtrv_update
+    {"CNCT",  NULL, NULL}, //  24
+    {"DSTW",  NULL, NULL}, //  25 dstw_update
+    {"SALT",  NULL, NULL}, //  26
+    {"SLTW",  NULL, NULL}, //  27 sltw_update
+    {"DMND",  NULL, NULL}, //  28
+    {"BMTL",  NULL, NULL}, //  29 bmtl_update
+    {"BRMT",  NULL, NULL}, //  30 brmt_update
+    {"PHOT",  NULL, NULL}, //  31 phot_update, phot_graphics
+    {"URAN",  NULL, NULL}, //  32 uran_update
+    {"WAX",   NULL, NULL}, //  33
+    {"MWAX",  NULL, NULL}, //  34
+    {"PSCN",  NULL, NULL}, //  35
+    {"NSCN",  NULL, NULL}, //  36
+    {"LN2",   NULL, NULL}, //  37
+    {"INSL",  NULL, NULL}, //  38
+    {"VACU",  NULL, NULL}, //  39
+    {"VENT",  NULL, NULL}, //  40
+    {"RBDM",  NULL, NULL}, //  41
+    {"LRBD",  NULL, NULL}, //  42
+    {"NTCT",  NULL, NULL}, //  43 ntct_update
+    {"SAND",  NULL, NULL}, //  44
+    {"GLAS",  NULL, NULL}, //  45 glas_update
+    {"PTCT",  NULL, NULL}, //  46 ntct_update
+    {"BGLA",  NULL, NULL}, //  47
+    {"THDR",  NULL, NULL}, //  48 thdr_update, thdr_graphics
+    {"PLSM",  NULL, NULL}, //  49 fire_update, plsm_graphics
+    {"ETRD",  NULL, NULL}, //  50
+    {"NICE",  NULL, NULL}, //  51
+    {"NBLE",  NULL, NULL}, //  52 nble_update
+    {"BTRY",  NULL, NULL}, //  53 btry_update
+    {"LCRY",  NULL, NULL}, //  54 lcry_update, lcry_graphics
+    {"STKM",  NULL, NULL}, //  55 stkm_update, stickman_graphics
+    {"SWCH",  NULL, NULL}, //  56 swch_update, swch_graphics
+    {"SMKE",  NULL, NULL}, //  57 smke_graphics
+    {"DESL",  NULL, NULL}, //  58
+    {"COAL",  NULL, NULL}, //  59 coal_update, coal_graphics
+    {"LOXY",  NULL, NULL}, //  60
+    {"OXYG",  NULL, NULL}, //  61 oxyg_update
+    {"INWR",  NULL, NULL}, //  62
+    {"YEST",  NULL, NULL}, //  63 yest_update
+    {"DYST",  NULL, NULL}, //  64
+    {"THRM",  NULL, NULL}, //  65 thrm_update
+    {"GLOW",  NULL, NULL}, //  66 glow_update, glow_graphics
+    {"BRCK",  NULL, NULL}, //  67 brck_graphics
+    {"CFLM",  NULL, NULL}, //  68 cflm_graphics
+    {"FIRW",  NULL, NULL}, //  69 firw_update, firw_graphics
+    {"FUSE",  NULL, NULL}, //  70 fuse_update
+    {"FSEP",  NULL, NULL}, //  71 fsep_update
+    {"AMTR",  NULL, NULL}, //  72 amtr_update
+    {"BCOL",  NULL, NULL}, //  73 bcol_update, coal_graphics
+    {"PCLN",  NULL, NULL}, //  74 pcln_graphics
+    {"HSWC",  NULL, NULL}, //  75 hswc_graphics
+    {"IRON",  NULL, NULL}, //  76 iron_update
+    {"MORT",  NULL, NULL}, //  77 mort_update
+    {"LIFE",  NULL, NULL}, //  78 life_graphics
+    {"DLAY",  NULL, NULL}, //  79 dlay_update, dlay_graphics
+    {"CO2",   NULL, NULL}, //  80 co2_update
+    {"DRIC",  NULL, NULL}, //  81
+    {"BUBW",  NULL, NULL}, //  82 bubw_update, bubw_graphics
+    {"STOR",  NULL, NULL}, //  83 stor_update, stor_graphics
+    {"PVOD",  NULL, NULL}, //  84 pvod_graphics
+    {"CONV",  NULL, NULL}, //  85 conv_update
+    {"CAUS",  NULL, NULL}, //  86 caus_update
+    {"LIGH",  NULL, NULL}, //  87 ligh_update, ligh_graphics
+    {"TESC",  NULL, NULL}, //  88
+    {"DEST",  NULL, NULL}, //  89 dest_update, dest_graphics
+    {"SPNG",  NULL, NULL}, //  90 spng_update, spng_graphics
+    {"RIME",  NULL, NULL}, //  91 rime_update
+    {"FOG",   NULL, NULL}, //  92 fog_update
+    {"BCLN",  NULL, NULL}, //  93
+    {"LOVE",  NULL, NULL}, //  94 love_update
+    {"DEUT",  NULL, NULL}, //  95 deut_update, deut_graphics
+    {"WARP",  NULL, NULL}, //  96 warp_update, warp_graphics
+    {"PUMP",  NULL, NULL}, //  97 pump_update, pump_graphics
+    {"FWRK",  NULL, NULL}, //  98 fwrk_update
+    {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
+    {"FRZZ",  NULL, NULL}, // 100 frzz_update
+    {"FRZW",  NULL, NULL}, // 101 frzw_update
+    {"GRAV",  NULL, NULL}, // 102 love_update, grav_graphics
+    {"BIZR",  NULL, NULL}, // 103 bizr_update, bizr_graphics
+    {"BIZG",  NULL, NULL}, // 104 bizr_update, bizr_graphics
+    {"BIZS",  NULL, NULL}, // 105 bizr_update, bizr_graphics
+    {"INST",  NULL, NULL}, // 106
+    {"ISOZ",  NULL, NULL}, // 107 isoz_update
+    {"ISZS",  NULL, NULL}, // 108 isoz_update
+    {"PRTI",  NULL, NULL}, // 109 prti_update, prti_graphics
+    {"PRTO",  NULL, NULL}, // 110 prto_update, prto_graphics
+    {"PSTE",  NULL, NULL}, // 111
+    {"PSTS",  NULL, NULL}, // 112
+    {"ANAR",  NULL, NULL}, // 113 anar_update
+    {"VINE",  NULL, NULL}, // 114 vine_update
+    {"INVS",  NULL, NULL}, // 115 invs_graphics
+    {"EQVE",  NULL, NULL}, // 116
+    {"SPWN2", NULL, NULL}, // 117 spwn2_update
+    {"SPWN",  NULL, NULL}, // 118 spwn_update
+    {"SHLD",  NULL, NULL}, // 119 shld_update
+    {"SHD2",  NULL, NULL}, // 120 shd2_update
+    {"SHD3",  NULL, NULL}, // 121 shd3_update
+    {"SHD4",  NULL, NULL}, // 122 shd4_update
+    {"LOLZ",  NULL, NULL}, // 123 love_update
+    {"WIFI",  NULL, NULL}, // 124 wifi_update, wifi_graphics
+    {"FILT",  NULL, NULL}, // 125 filt_graphics
+    {"ARAY",  NULL, NULL}, // 126 aray_update
+    {"BRAY",  NULL, NULL}, // 127 bray_graphics
+    {"STK2",  NULL, NULL}, // 128 stk2_update, stickman_graphics
+    {"BOMB",  NULL, NULL}, // 129 bomb_update, bomb_graphics
+    {"C-5",   NULL, NULL}, // 130 c5_update
+    {"SING",  NULL, NULL}, // 131 sing_update
+    {"QRTZ",  NULL, NULL}, // 132 qrtz_update, qrtz_graphics
+    {"PQRT",  NULL, NULL}, // 133 qrtz_update, qrtz_graphics
+    {"EMP",   NULL, NULL}, // 134 emp_update, emp_graphics
+    {"BREL",  NULL, NULL}, // 135 brel_update
+    {"ELEC",  NULL, NULL}, // 136 elec_update, elec_graphics
+    {"ACEL",  NULL, NULL}, // 137 acel_update, acel_graphics
+    {"DCEL",  NULL, NULL}, // 138 dcel_update, dcel_graphics
+    {"TNT",   NULL, NULL}, // 139 tnt_update
+    {"IGNC",  NULL, NULL}, // 140 ignc_update
+    {"BOYL",  NULL, NULL}, // 141 boyl_update
+    {"GEL",   NULL, NULL}, // 142 gel_update, gel_graphics
+    {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
+    {"TTAN",  NULL, NULL}, // 144 ttan_update
+    {"EXOT",  NULL, NULL}, // 145 exot_update, exot_graphics
+    {"BRAN",  NULL, NULL}, // 146
+    {"EMBR",  NULL, NULL}, // 147 embr_update, embr_graphics
+    {"HYGN",  NULL, NULL}, // 148 hygn_update
+    {"SOAP",  NULL, NULL}, // 149 soap_update
+    {"BHOL",  NULL, NULL}, // 150 bhol_update
+    {"WHOL",  NULL, NULL}, // 151 whol_update
+    {"MERC",  NULL, NULL}, // 152 merc_update
+    {"PBCN",  NULL, NULL}, // 153 pbcn_graphics
+    {"GPMP",  NULL, NULL}, // 154 gpmp_update, gpmp_graphics
+    {"CLST",  NULL, NULL}, // 155 clst_update, clst_graphics
+    {"WIRE",  NULL, NULL}, // 156 wire_update, wire_graphics
+    {"GBMB",  NULL, NULL}, // 157 gbmb_update, gbmb_graphics
+    {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
+    {"FRAY",  NULL, NULL}, // 159 fray_update
+    {"RPEL",  NULL, NULL}, // 160 rpel_update
+    {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics
+    {"DTEC",  NULL, NULL}, // 162 dtec_update, dtec_graphics
+    {"DMG",   NULL, NULL}, // 163 dmg_update, dmg_graphics
+    {"TSNS",  NULL, NULL}, // 164 tsns_update
+    {"BALL",  NULL, NULL}, // 165
+    {"ANIM",  NULL, NULL}, // 166 anim_update
+    {"INDI",  NULL, NULL}, // 167
+    {"OTWR",  NULL, NULL}, // 168
+    {"PPTI",  NULL, NULL}, // 169 prti_update, ppti_graphics
+    {"PPTO",  NULL, NULL}, // 170 prto_update, ppto_graphics
+    {"VIRS",  NULL, NULL}, // 171 virs_update
+    {"VRSS",  NULL, NULL}, // 172 virs_update
+    {"VRSG",  NULL, NULL}, // 173 virs_update
+    {"CURE",  NULL, NULL}, // 174
+    {"ACTV",  NULL, NULL}, // 175 actv_graphics
+    {"PINV",  NULL, NULL}, // 176 pinv_graphics
+    {"RAZR",  NULL, NULL}, // 177
+    {"COND",  NULL, NULL}, // 178
+    {"PWHT",  NULL, NULL}, // 179 pwht_update, pwht_graphics
+    {"EXPL",  NULL, NULL}, // 180 expl_update, expl_graphics
+};
+
+void elem_install_functions(void)
+{
+    for (int t = 0; t < element_count; t++) {
+        element_table[t].update_func = element_function_table[t].update;
+        element_table[t].graphics_func = element_function_table[t].graphics;
+    }
+}
