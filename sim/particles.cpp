@@ -29,6 +29,28 @@
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
 
+int32_t *sim_alloc_frames(int count)
+{
+    if (count < 1 || count > max_parts * 16)
+        return NULL;
+    int32_t *block = (int32_t *)calloc((size_t)count + 1, sizeof(int32_t));
+    if (!block)
+        return NULL;
+    block[0] = count;
+    return block + 1;
+}
+
+void sim_free_frames(int32_t *frames)
+{
+    if (frames)
+        free(frames - 1);
+}
+
+int sim_frames_length(const int32_t *frames)
+{
+    return frames ? frames[-1] : 0;
+}
+
 static int sim_clamp_byte(int v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
@@ -83,7 +105,7 @@ void sim_release_particle_state(int i)
     }
     // The buffer belongs to the particle whatever its element has become.
     if (p->frames) {
-        free(p->frames);
+        sim_free_frames(p->frames);
         p->frames = NULL;
     }
 }
@@ -767,7 +789,7 @@ int sim_create_particle(int mode, int x, int y, int request)
     int32_t *frames = NULL;
     if (t == EL_ANIM) {
         int n = max_frames > 0 ? max_frames : 1;
-        frames = (int32_t *)calloc((size_t)n, sizeof(int32_t));
+        frames = sim_alloc_frames(n);
         if (!frames)
             return -1;
     }

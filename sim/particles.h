@@ -35,6 +35,13 @@ int sim_find_nearest(int i, int t, int limit);
 // frames buffer). Used by removal, retyping and the transitions.
 void sim_release_particle_state(int i);
 
+// Per-particle frames buffers (ANIM frames, INDI data). The length is kept
+// with the buffer, so readers never trust a setting that may have changed
+// since it was made. Every buffer a particle owns comes from here.
+int32_t *sim_alloc_frames(int count); // zeroed; NULL when count < 1 or no memory
+void sim_free_frames(int32_t *frames);
+int sim_frames_length(const int32_t *frames); // 0 for NULL
+
 // 1 when a field write of `format` at byte offset `field` covers exactly one
 // whole scalar field of particle other than `frames`.
 int sim_property_field_ok(int field, int format);

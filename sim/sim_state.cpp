@@ -12,6 +12,7 @@
 #include "sim/balls.h"
 #include "sim/gravity/gravity.h"
 #include "sim/life.h"
+#include "sim/particles.h"
 #include "ui/ui_state.h"
 
 particle parts[max_parts];
@@ -65,7 +66,7 @@ static void sim_reset_store(void)
 {
     for (int i = 0; i < max_parts; i++) {
         if (parts[i].frames) {
-            free(parts[i].frames);
+            sim_free_frames(parts[i].frames);
             parts[i].frames = NULL;
         }
     }

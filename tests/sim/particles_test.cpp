@@ -224,6 +224,7 @@ TEST_F(ParticlesTest, StartingValues)
             }
             if (c.t == EL_ANIM) {
                 ASSERT_NE(p.frames, nullptr);
+                ASSERT_EQ(sim_frames_length(p.frames), max_frames);
                 for (int k = 0; k < max_frames; k++)
                     EXPECT_EQ(p.frames[k], 0);
             }
@@ -254,6 +255,19 @@ TEST_F(ParticlesTest, LifeAndLightningStartingValues)
     }
     int b = sim_create_particle(create_brush, 100, 100, EL_LIGH);
     EXPECT_EQ(parts[b].life, 0);
+}
+
+TEST_F(ParticlesTest, FramesBuffersKnowTheirLength)
+{
+    max_frames = 0; // a setting from a save or script; the buffer still has a word
+    int a = sim_create_particle(create_normal, 20, 20, EL_ANIM);
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(sim_frames_length(parts[a].frames), 1);
+    max_frames = 25;
+    EXPECT_EQ(sim_alloc_frames(0), nullptr);
+    EXPECT_EQ(sim_alloc_frames(-3), nullptr);
+    EXPECT_EQ(sim_frames_length(nullptr), 0);
+    sim_free_frames(nullptr);
 }
 
 TEST_F(ParticlesTest, TeslaCoilTakesItsSizeFromTheBrush)

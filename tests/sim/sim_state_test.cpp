@@ -71,7 +71,7 @@ TEST_F(SimStateTest, ResetClearsWhatItOwnsAndKeepsTheRest)
     int i = sim_create_particle(create_normal, 50, 50, EL_ANIM);
     ASSERT_GE(i, 0);
     parts[i + 1].type = EL_INDI;
-    parts[i + 1].frames = (int32_t *)calloc(257, sizeof(int32_t));
+    parts[i + 1].frames = sim_alloc_frames(257);
 
     sim_reset();
 
