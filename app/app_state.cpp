@@ -11,6 +11,7 @@ int replace_mode;
 int sand_effect;
 int sand_tint[3];
 int vine_mode;
+int hud_enable = 1;
 
 void app_copy_tables(void)
 {

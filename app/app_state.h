@@ -7,6 +7,7 @@ extern int replace_mode;
 extern int sand_effect;
 extern int sand_tint[3];
 extern int vine_mode;
+extern int hud_enable;              // draw the HUD, 1 at start
 
 // Takes the start-up copies of the element and transition tables.
 void app_copy_tables(void);

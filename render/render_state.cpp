@@ -8,6 +8,8 @@
 #include "sim/wall_table.h"
 
 int color_mode;
+int render_mode = 0xFFF381;
+int display_mode;
 int decorations_shown = 1;
 int find_mode;
 uint8_t fire_maps[3][cell_rows][cell_cols];

@@ -34,6 +34,8 @@ struct graphics_cache_entry {
 };
 
 extern int color_mode;
+extern int render_mode;   // mask of the particle drawing effects in use
+extern int display_mode;  // whole-picture options
 extern int decorations_shown;
 extern int find_mode;
 extern uint8_t fire_maps[3][cell_rows][cell_cols]; // red, green, blue

@@ -10,3 +10,7 @@ int selected_alt;
 int prop_tool_offset;
 const void *prop_tool_value;
 int prop_tool_format;
+int selected_left = 1;
+int selected_right;
+int visible_sections = 16;
+int show_hidden;

@@ -39,5 +39,10 @@ extern int selected_alt;
 extern int prop_tool_offset;      // byte offset of the particle field
 extern const void *prop_tool_value;
 extern int prop_tool_format;      // 0 int32, 1 byte, 2 float
+// Menu state (saved and restored with simulations).
+extern int selected_left;         // tool of the left button, 1 (DUST) at start
+extern int selected_right;        // tool of the right button
+extern int visible_sections;      // menu sections with a button, 16 at start
+extern int show_hidden;           // 1: hidden elements are listed and kept on load
 
 #endif
