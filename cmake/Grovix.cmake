@@ -13,7 +13,6 @@ set(GROVIX_ENGINE_SERVICE_SOURCES
   save/save_state.cpp
   script/script_state.cpp
   script/script_element_hooks.cpp
-  script/script_element_hooks.cpp
   app/app_state.cpp
 )
 
