@@ -58,6 +58,12 @@ static void heat_lava_rule(particle *p)
     }
 }
 
+static int heat_clamp_return(particle *p, int t)
+{
+    p->temp = heat_clamp(p->temp);
+    return t;
+}
+
 static int heat_finish(particle *p, int t)
 {
     p->temp = heat_clamp(p->temp);
@@ -167,17 +173,19 @@ static int heat_lava_target(particle *p, float mixed)
 {
     int ct = p->ctype;
     if (ct >= 1 && ct < element_count && ct != EL_LAVA) {
-        if (ct == EL_THRM && mixed >= transition_table[EL_BMTL].tempHighValue)
-            return -1;
+        // Molten thermite sets as BMTL below BMTL's own melting point.
+        if (ct == EL_THRM) {
+            if (!(mixed < transition_table[EL_BMTL].tempHighValue))
+                return -1;
+            p->ctype = 0;
+            p->tmp = 0;
+            return EL_BMTL;
+        }
         const element_transition *ctr = &transition_table[ct];
         float thr = ctr->tempHighType == EL_LAVA ? ctr->tempHighValue : 973.0f;
         if (!(mixed < thr))
             return -1;
         p->ctype = 0;
-        if (ct == EL_THRM) {
-            p->tmp = 0;
-            return EL_BMTL;
-        }
         if (ct == EL_PLUT) {
             p->tmp = 0;
             return EL_LAVA;
@@ -298,15 +306,15 @@ int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count])
         return t;
     int x = sim_round(p->x), y = sim_round(p->y);
     if (!sim_in_grid(x, y))
-        return heat_finish(p, t);
+        return heat_clamp_return(p, t);
     float gel = heat_gel_factor(p);
 
     heat_convect(p, t, x, y, gel);
     if (t == EL_HSWC && p->life != 10)
-        return heat_finish(p, t);
+        return heat_clamp_return(p, t);
     float chance = (float)element_table[t].hconduct * gel;
     if (chance == 0.0f || (!realistic && !((float)(rand() % 250) < chance)))
-        return heat_finish(p, t);
+        return heat_clamp_return(p, t);
     if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
         heat_exchange_ambient(p, t, x, y, gel);
 
