@@ -1,0 +1,260 @@
+// Air field and ambient heat.
+//
+// Each step damps and blocks the fields in place, then smooths and advects
+// every cell into a work map from the values as they stood before that
+// stage, and copies the work maps back when the whole grid is done. The
+// ambient-heat step writes pressure and velocity y in place as it scans, so
+// later cells of the scan see those writes. Single precision throughout.
+#include "sim/air/air.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "sim/sim_state.h"
+#include "sim/wall_table.h"
+
+float air_kernel[3][3];
+
+static float air_new_vx[cell_rows][cell_cols];
+static float air_new_vy[cell_rows][cell_cols];
+static float air_new_p[cell_rows][cell_cols];
+static float aheat_new[cell_rows][cell_cols];
+
+enum {
+    air_mode_no_pressure = 1,
+    air_mode_no_velocity = 2,
+    air_mode_still = 3,
+    air_mode_off = 4,
+};
+
+static const float air_limit = 256.0f;
+static const float advect_share = 0.3f;
+static const float advect_reach = 0.7f;
+
+void air_init_kernel(void)
+{
+    double w[3][3], sum = 0;
+    for (int j = -1; j <= 1; j++)
+        for (int i = -1; i <= 1; i++) {
+            w[j + 1][i + 1] = exp(-2.0 * (i * i + j * j));
+            sum += w[j + 1][i + 1];
+        }
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 3; i++)
+            air_kernel[j][i] = (float)(w[j][i] / sum);
+}
+
+// Smoothing sum of m at (x, y): a neighbour outside the inner bounds
+// (1..max_x, 1..max_y) or blocked stands in with the centre's value.
+static float air_smooth(const float (*m)[cell_cols], const uint8_t (*block)[cell_cols], int x, int y,
+                        int max_x, int max_y)
+{
+    float centre = m[y][x];
+    float s = 0;
+    for (int j = -1; j <= 1; j++) {
+        int ny = y + j;
+        for (int i = -1; i <= 1; i++) {
+            int nx = x + i;
+            float v = centre;
+            if ((i || j) && nx >= 1 && nx <= max_x && ny >= 1 && ny <= max_y && !block[ny][nx])
+                v = m[ny][nx];
+            s += air_kernel[j + 1][i + 1] * v;
+        }
+    }
+    return s;
+}
+
+// Advection reaches only sources with cells 2..149 x 2..92. Tested on the
+// float so that a non-finite field value never reaches a conversion.
+static int air_source_inside(float fx, float fy)
+{
+    return fx >= 2.0f && fx < 150.0f && fy >= 2.0f && fy < 93.0f;
+}
+
+static float air_bilinear(const float (*a)[cell_cols], int ix, int iy, float tx, float ty)
+{
+    return (1 - tx) * (1 - ty) * a[iy][ix] + tx * (1 - ty) * a[iy][ix + 1] + (1 - tx) * ty * a[iy + 1][ix] +
+           tx * ty * a[iy + 1][ix + 1];
+}
+
+static float air_clamp(float v)
+{
+    if (v < -air_limit)
+        return -air_limit;
+    if (v > air_limit)
+        return air_limit;
+    return v;
+}
+
+// Velocity at cell (tx, ty) := velocity at (fx, fy) times 0.9, both maps.
+static void air_damp_velocity(int tx, int ty, int fx, int fy)
+{
+    velocity_x_map[ty][tx] = velocity_x_map[fy][fx] * 0.9f;
+    velocity_y_map[ty][tx] = velocity_y_map[fy][fx] * 0.9f;
+}
+
+// The two outer bands lose pressure and copy damped velocity inward-out;
+// corners are treated by both passes.
+static void air_damp_edges(void)
+{
+    const int last_x = cell_cols - 1, last_y = cell_rows - 1;
+    for (int y = 0; y < cell_rows; y++) {
+        float *p = pressure_map[y];
+        p[0] *= 0.8f;
+        p[1] *= 0.8f;
+        p[2] *= 0.8f;
+        p[last_x - 1] *= 0.8f;
+        p[last_x] *= 0.8f;
+        air_damp_velocity(0, y, 1, y);
+        air_damp_velocity(1, y, 2, y);
+        air_damp_velocity(last_x - 1, y, last_x - 2, y);
+        air_damp_velocity(last_x, y, last_x - 1, y);
+    }
+    for (int x = 0; x < cell_cols; x++) {
+        pressure_map[0][x] *= 0.8f;
+        pressure_map[1][x] *= 0.8f;
+        pressure_map[2][x] *= 0.8f;
+        pressure_map[last_y - 1][x] *= 0.8f;
+        pressure_map[last_y][x] *= 0.8f;
+        air_damp_velocity(x, 0, x, 1);
+        air_damp_velocity(x, 1, x, 2);
+        air_damp_velocity(x, last_y - 1, x, last_y - 2);
+        air_damp_velocity(x, last_y, x, last_y - 1);
+    }
+}
+
+static void air_block_walls(void)
+{
+    for (int y = 1; y < cell_rows; y++)
+        for (int x = 1; x < cell_cols; x++)
+            if (air_block_map[y][x]) {
+                velocity_x_map[y][x] = 0;
+                velocity_x_map[y][x - 1] = 0;
+                velocity_y_map[y][x] = 0;
+                velocity_y_map[y - 1][x] = 0;
+            }
+}
+
+static void air_update_pressure(void)
+{
+    for (int y = 1; y < cell_rows; y++)
+        for (int x = 1; x < cell_cols; x++) {
+            float div = velocity_x_map[y][x - 1] - velocity_x_map[y][x] + velocity_y_map[y - 1][x] -
+                        velocity_y_map[y][x];
+            pressure_map[y][x] = pressure_map[y][x] * 0.9999f + div * 0.3f;
+        }
+}
+
+static void air_update_velocity(void)
+{
+    for (int y = 0; y < cell_rows - 1; y++)
+        for (int x = 0; x < cell_cols - 1; x++) {
+            float p = pressure_map[y][x];
+            velocity_x_map[y][x] = velocity_x_map[y][x] * 0.999f + (p - pressure_map[y][x + 1]) * 0.4f;
+            velocity_y_map[y][x] = velocity_y_map[y][x] * 0.999f + (p - pressure_map[y + 1][x]) * 0.4f;
+            if (air_block_map[y][x]) {
+                velocity_x_map[y][x] = 0;
+                velocity_y_map[y][x] = 0;
+                continue;
+            }
+            if (air_block_map[y][x + 1])
+                velocity_x_map[y][x] = 0;
+            if (air_block_map[y + 1][x])
+                velocity_y_map[y][x] = 0;
+        }
+}
+
+static void air_smooth_and_advect(void)
+{
+    const int max_x = cell_cols - 2, max_y = cell_rows - 2;
+    for (int y = 0; y < cell_rows; y++)
+        for (int x = 0; x < cell_cols; x++) {
+            float dvx = air_smooth(velocity_x_map, air_block_map, x, y, max_x, max_y);
+            float dvy = air_smooth(velocity_y_map, air_block_map, x, y, max_x, max_y);
+            float dp = air_smooth(pressure_map, air_block_map, x, y, max_x, max_y);
+            float fx = x - dvx * advect_reach, fy = y - dvy * advect_reach;
+            if (air_source_inside(fx, fy)) {
+                int ix = (int)fx, iy = (int)fy;
+                float tx = fx - ix, ty = fy - iy;
+                dvx = dvx * advect_reach + advect_share * air_bilinear(velocity_x_map, ix, iy, tx, ty);
+                dvy = dvy * advect_reach + advect_share * air_bilinear(velocity_y_map, ix, iy, tx, ty);
+            }
+            if (wall_map[y][x] == WL_FAN) {
+                dvx += fan_vx_map[y][x];
+                dvy += fan_vy_map[y][x];
+            }
+            dp = air_clamp(dp);
+            dvx = air_clamp(dvx);
+            dvy = air_clamp(dvy);
+            if (airMode == air_mode_no_pressure || airMode == air_mode_still)
+                dp = 0;
+            if (airMode == air_mode_no_velocity || airMode == air_mode_still)
+                dvx = dvy = 0;
+            air_new_vx[y][x] = dvx;
+            air_new_vy[y][x] = dvy;
+            air_new_p[y][x] = dp;
+        }
+}
+
+void air_step(void)
+{
+    if (airMode == air_mode_off)
+        return;
+    air_damp_edges();
+    air_block_walls();
+    air_update_pressure();
+    air_update_velocity();
+    air_smooth_and_advect();
+    memcpy(velocity_x_map, air_new_vx, sizeof air_new_vx);
+    memcpy(velocity_y_map, air_new_vy, sizeof air_new_vy);
+    memcpy(pressure_map, air_new_p, sizeof air_new_p);
+}
+
+// Heat at a corner of the advection source: a blocked corner gives dh.
+static float aheat_corner(int x, int y, float dh)
+{
+    return heat_block_map[y][x] ? dh : aheat_map[y][x];
+}
+
+static void aheat_set_border(void)
+{
+    for (int y = 0; y < cell_rows; y++) {
+        aheat_map[y][0] = aheat_map[y][1] = outside_temp;
+        aheat_map[y][cell_cols - 3] = aheat_map[y][cell_cols - 2] = aheat_map[y][cell_cols - 1] = outside_temp;
+    }
+    for (int x = 0; x < cell_cols; x++) {
+        aheat_map[0][x] = aheat_map[1][x] = outside_temp;
+        aheat_map[cell_rows - 3][x] = aheat_map[cell_rows - 2][x] = aheat_map[cell_rows - 1][x] = outside_temp;
+    }
+}
+
+void air_step_ambient_heat(void)
+{
+    const int max_x = cell_cols - 3, max_y = cell_rows - 3;
+    aheat_set_border();
+    for (int y = 0; y < cell_rows; y++)
+        for (int x = 0; x < cell_cols; x++) {
+            float h = aheat_map[y][x];
+            float v = velocity_y_map[y][x];
+            float dh = air_smooth(aheat_map, heat_block_map, x, y, max_x, max_y);
+            float dvx = air_smooth(velocity_x_map, heat_block_map, x, y, max_x, max_y);
+            float dvy = air_smooth(velocity_y_map, heat_block_map, x, y, max_x, max_y);
+            float fx = x - dvx * advect_reach, fy = y - dvy * advect_reach;
+            if (air_source_inside(fx, fy)) {
+                int ix = (int)fx, iy = (int)fy;
+                float tx = fx - ix, ty = fy - iy;
+                float c00 = aheat_corner(ix, iy, dh), c10 = aheat_corner(ix + 1, iy, dh);
+                float c01 = aheat_corner(ix, iy + 1, dh), c11 = aheat_corner(ix + 1, iy + 1, dh);
+                float blend = (1 - tx) * (1 - ty) * c00 + tx * (1 - ty) * c10 + (1 - tx) * ty * c01 + tx * ty * c11;
+                dh = dh * advect_reach + advect_share * blend;
+            }
+            pressure_map[y][x] += (dh - h) * 0.0002f;
+            if (gravityMode == 0 && y >= 1) {
+                float up = aheat_map[y - 1][x] - h;
+                if (up > 0 && !heat_block_map[y - 1][x])
+                    velocity_y_map[y][x] = v - up * 0.0002f;
+            }
+            aheat_new[y][x] = dh;
+        }
+    memcpy(aheat_map, aheat_new, sizeof aheat_new);
+}
