@@ -18,4 +18,8 @@ extern int32_t ball_join_last;          // 1: brush-made members join the newest
 // 1 when n names a ball that still has its first member.
 int sim_ball_exists(int n);
 
+// Moves and turns every ball by its members' summed velocities; called by the
+// frame update after the particle pass, does nothing while not running.
+void sim_update_balls(void);
+
 #endif

@@ -16,4 +16,9 @@ extern uint8_t life_map[grid_height][grid_width];
 extern uint8_t life_counts[grid_height][grid_width][life_counts_per_pixel];
 extern int32_t life_generation;
 
+// One Life step over the live area; clears life_present and life_step_counter.
+void sim_step_life(void);
+// One step of the LOVE and LOLZ stamp patterns.
+void sim_step_patterns(void);
+
 #endif

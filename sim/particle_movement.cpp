@@ -1,0 +1,599 @@
+// Particle movement: where a particle tries to go and in what order. The
+// rules of a single move (swap, pass, absorb, portals) are sim_do_move's.
+//
+// Any move attempt, even a refused one, may remove the particle (absorbers,
+// portals), so every branch checks that the slot is still live before it
+// touches the particle again. A path is stepped two pixels at a time so a
+// fast particle stops at the first obstacle; with wrapping edges a path is
+// cut after a bounded number of steps, so a huge velocity written by a
+// script costs at most a few hundred steps.
+#include "sim/particle_movement.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "sim/balls.h"
+#include "sim/element_table.h"
+#include "sim/gravity/gravity.h"
+#include "sim/movement_rules.h"
+#include "sim/particles.h"
+#include "sim/sim_state.h"
+#include "sim/surface_normals.h"
+#include "sim/wall_charge.h"
+#include "sim/wall_table.h"
+
+enum {
+    path_step_limit = grid_width + grid_height,
+    live_min = grid_margin,
+    live_max_x = grid_width - grid_margin - 1,
+    live_max_y = grid_height - grid_margin - 1,
+};
+
+// How a movement branch ends.
+enum move_outcome {
+    move_done,    // the moving-solid sums, then the next particle
+    move_next,    // straight to the next particle
+    move_collide, // velocity times the element's collision, then done
+    move_stuck,   // the stuck end: the clear point, else stuck; then collide
+};
+
+struct move_state {
+    int i, x, y, t;
+    int empty_neighbours, unlike_neighbours;
+    float pgx, pgy;
+    float fx, fy;   // target point
+    int nx, ny;     // its pixel
+    float cfx, cfy; // clear point: the last point of the path known free
+    int cx0, cy0;   // its pixel
+    int moved_partway;
+    int was_stuck;
+    int side;       // +1 or -1, drawn when a powder or liquid needs it
+};
+
+static int move_alive(const move_state *m)
+{
+    return parts[m->i].type != 0;
+}
+
+// -1 the particle is gone, 1 it moved, 0 it stayed.
+static int move_try(const move_state *m, float fx, float fy)
+{
+    int r = sim_do_move(m->i, m->x, m->y, fx, fy);
+    if (!move_alive(m))
+        return -1;
+    return r != 0;
+}
+
+static int move_elem_at(int x, int y)
+{
+    return sim_in_grid(x, y) ? map_elem(particle_map[y][x]) : 0;
+}
+
+static int move_wall_at(int x, int y)
+{
+    return sim_in_grid(x, y) ? wall_map[y / cell_size][x / cell_size] : 0;
+}
+
+// A pixel of the mover's own kind in a cell without wall: passed over.
+static int move_own_open(const move_state *m, int x, int y)
+{
+    return move_elem_at(x, y) == m->t && !move_wall_at(x, y);
+}
+
+static int move_in_live_area(int x, int y)
+{
+    return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
+}
+
+// 1 when a fast particle's path may go on through pixel (x, y).
+static int move_path_open(const move_state *m, int x, int y)
+{
+    int32_t w = particle_map[y][x];
+    if (w) {
+        int e = map_elem(w);
+        if (e != EL_SPNG && !elem_has(e, prop_moving_solid) &&
+            !(e == EL_PINV && parts[map_index(w)].life == 10))
+            return 0;
+    }
+    int wall = wall_map[y / cell_size][x / cell_size];
+    if (!wall)
+        return 1;
+    if (wall == WL_ABSORBWALL || !sim_eval_move(m->t, x, y, NULL))
+        return 0;
+    if (wall == WL_DETECTOR && elec_map[y / cell_size][x / cell_size] <= 7)
+        sim_charge_walls(x / cell_size, y / cell_size);
+    return 1;
+}
+
+static void move_set_points(move_state *m, float fx, float fy, float cfx, float cfy)
+{
+    m->fx = fx;
+    m->fy = fy;
+    m->nx = sim_round(fx);
+    m->ny = sim_round(fy);
+    m->cfx = cfx;
+    m->cfy = cfy;
+    m->cx0 = sim_round(cfx);
+    m->cy0 = sim_round(cfy);
+}
+
+static void move_trace_path(move_state *m, const particle *p)
+{
+    float vx = p->vx, vy = p->vy;
+    float ax = fabsf(vx), ay = fabsf(vy);
+    float len = ax > ay ? ax : ay;
+    if (len < 2) {
+        move_set_points(m, p->x + vx, p->y + vy, p->x, p->y);
+        m->cx0 = m->x;
+        m->cy0 = m->y;
+        return;
+    }
+    float dx = 2 * vx / len, dy = 2 * vy / len;
+    float px = p->x, py = p->y, remaining = len;
+    for (int step = 0;; step++) {
+        remaining -= 2;
+        px += dx;
+        py += dy;
+        int ix = sim_round(px), iy = sim_round(py);
+        if (edgeloop) {
+            if (ix <= 3)
+                px += 604;
+            else if (ix > 607)
+                px -= 604;
+            if (iy <= 3)
+                py += 376;
+            else if (iy > 379)
+                py -= 376;
+            ix = sim_round(px);
+            iy = sim_round(py);
+        }
+        if (remaining <= 0) {
+            move_set_points(m, p->x + vx, p->y + vy, p->x + vx - dx, p->y + vy - dy);
+            return;
+        }
+        if (step >= path_step_limit || !move_in_live_area(ix, iy) || !move_path_open(m, ix, iy)) {
+            move_set_points(m, px, py, px - dx, py - dy);
+            return;
+        }
+    }
+}
+
+static void move_explode(const move_state *m, particle *p)
+{
+    p->flags &= ~(uint32_t)pflag_unstable;
+    pressure_map[m->y / cell_size][m->x / cell_size] += 5;
+    if (rand() % 3 == 0) {
+        int t = (rand() & 1) ? EL_PLSM : EL_BOMB;
+        if (sim_create_particle(m->i, m->x, m->y, t) == m->i)
+            p->temp = 9999;
+        return;
+    }
+    if (sim_create_particle(m->i, m->x, m->y, EL_EMBR) == m->i) {
+        p->temp = 9999;
+        p->vx = (float)(rand() % 20 - 10);
+        p->vy = (float)(rand() % 20 - 10);
+    }
+}
+
+// Bends or totally reflects a photon crossing the surface of GLAS.
+// 0 when the photon was removed.
+static int move_refract(move_state *m, particle *p)
+{
+    int ot = move_elem_at(m->nx, m->ny), ct = move_elem_at(m->x, m->y);
+    if ((ot == EL_GLAS) == (ct == EL_GLAS) || !sim_eval_move(EL_PHOT, m->nx, m->ny, NULL))
+        return 1;
+    float nxf, nyf;
+    if (!sim_get_normal_along((int)EL_PHOT | (int)normal_glass_mode, p->x, p->y, p->vx, p->vy, &nxf, &nyf)) {
+        sim_kill_particle(m->i);
+        return 0;
+    }
+    int band = sim_pick_wavelength(&p->ctype);
+    if (band < 0) {
+        sim_kill_particle(m->i);
+        return 0;
+    }
+    double q = 1.9 + (band - 15) * (-0.004666666666666667);
+    q *= q;
+    double ratio = ot == EL_GLAS ? 1.0 / q : q;
+    double nx = -(double)nxf, ny = -(double)nyf;
+    double vx = p->vx, vy = p->vy;
+    double d = nx * vx + ny * vy;
+    double disc = (d * d - 1) * ratio * ratio + 1;
+    if (disc < 0) {
+        p->vx = (float)(vx - 2 * d * nx);
+        p->vy = (float)(vy - 2 * d * ny);
+        m->fx = p->x;
+        m->fy = p->y;
+        m->nx = m->x;
+        m->ny = m->y;
+    } else {
+        double k = sqrt(disc) - ratio * d;
+        p->vx = (float)(ratio * vx + k * nx);
+        p->vy = (float)(ratio * vy + k * ny);
+    }
+    return 1;
+}
+
+// A photon's colour mask kept by what blocked it, by occupant element.
+static int move_filter_mask(int occupant, uint32_t *mask)
+{
+    switch (occupant) {
+    case EL_PSCN:
+    case EL_NSCN:
+    case EL_SPRK:
+    case EL_COAL:
+    case EL_BCOL:
+        *mask = 0;
+        return 1;
+    case EL_C4: *mask = 0x1F00003E; return 1;
+    case EL_NITR: *mask = 0x0007C000; return 1;
+    case EL_NBLE: *mask = 0x3FFF8000; return 1;
+    case EL_LAVA: *mask = 0x3FF00000; return 1;
+    case EL_ACID: *mask = 0x1FE001FE; return 1;
+    case EL_DUST: *mask = 0x3FFFFFC0; return 1;
+    case EL_SNOW: *mask = 0x03FFFFFF; return 1;
+    case EL_GOO: *mask = 0x3FFAAA00; return 1;
+    case EL_PLNT: *mask = 0x0007C000; return 1;
+    case EL_PLUT: *mask = 0x001FCE00; return 1;
+    case EL_URAN: *mask = 0x003FC000; return 1;
+    default:
+        return 0;
+    }
+}
+
+// An empty pipe in the way takes the energy particle in; 1 when it did.
+static int move_enter_pipe(const move_state *m, particle *p)
+{
+    if (!sim_in_grid(m->nx, m->ny))
+        return 0;
+    int32_t w = particle_map[m->ny][m->nx];
+    int e = map_elem(w);
+    if (e != EL_PIPE && e != EL_PPIP)
+        return 0;
+    particle *pipe = &parts[map_index(w)];
+    if (pipe->tmp & 0xFF)
+        return 0;
+    pipe->tmp = (pipe->tmp & ~0xFF) | m->t;
+    pipe->temp = p->temp;
+    pipe->aux0 = (float)p->tmp;
+    pipe->tmp2 = p->life;
+    pipe->aux1 = (float)p->ctype;
+    sim_kill_particle(m->i);
+    return 1;
+}
+
+static move_outcome move_energy(move_state *m, particle *p)
+{
+    if (m->t == EL_PHOT && !move_refract(m, p))
+        return move_next;
+    if (m->was_stuck) {
+        if (move_try(m, (float)m->nx, (float)m->ny) == 0) {
+            sim_kill_particle(m->i);
+            return move_next;
+        }
+        return move_alive(m) ? move_done : move_next;
+    }
+    int r = move_try(m, m->fx, m->fy);
+    if (r)
+        return r > 0 ? move_done : move_next;
+    p->flags |= pflag_stuck;
+    if (m->t == EL_NEUT && rand() % 1000 < 100) {
+        sim_kill_particle(m->i);
+        return move_next;
+    }
+    if (move_enter_pipe(m, p))
+        return move_next;
+    uint32_t mask;
+    if (move_filter_mask(move_elem_at(m->nx, m->ny), &mask))
+        p->ctype = (int32_t)((uint32_t)p->ctype & mask);
+    float nx, ny;
+    if (!sim_get_normal_along(m->t, p->x, p->y, p->vx, p->vy, &nx, &ny)) {
+        if (m->t != EL_NEUT)
+            sim_kill_particle(m->i);
+        return move_next;
+    }
+    if (!move_alive(m))
+        return move_next;
+    float dot = p->vx * nx + p->vy * ny;
+    p->vx -= 2 * dot * nx;
+    p->vy -= 2 * dot * ny;
+    if (m->t == EL_NEUT || (p->ctype & 0x3FFFFFFF) || m->t == EL_ELEC)
+        return move_done;
+    sim_kill_particle(m->i);
+    return move_next;
+}
+
+static int move_clamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+static move_outcome move_static(move_state *m, particle *p)
+{
+    int r = move_try(m, m->fx, m->fy);
+    if (r)
+        return r > 0 ? move_done : move_next;
+    float collision = element_table[m->t].collision;
+    int bx = move_clamp(m->nx, m->x - 2, m->x + 2);
+    int by = move_clamp(m->ny, m->y - 2, m->y + 2);
+    r = move_try(m, 2 * m->x - bx + 0.25f, by + 0.25f);
+    if (r) {
+        if (r < 0)
+            return move_next;
+        p->vx *= collision;
+        return move_done;
+    }
+    r = move_try(m, bx + 0.25f, 2 * m->y - by + 0.25f);
+    if (r) {
+        if (r < 0)
+            return move_next;
+        p->vy *= collision;
+        return move_done;
+    }
+    p->vx *= collision;
+    p->vy *= collision;
+    return move_done;
+}
+
+static int move_search_distance(const move_state *m)
+{
+    return m->unlike_neighbours == 0 && m->was_stuck ? 10 : 30;
+}
+
+// Sinks a liquid that found room sideways through its own kind below it.
+static move_outcome move_sink(const move_state *m, const particle *p, int search)
+{
+    int rx = sim_round(p->x), ry = sim_round(p->y);
+    int dir = p->vy > 0 ? 1 : -1;
+    for (int yy = ry + dir; yy >= 0 && yy < grid_height && yy >= ry - search && yy < ry + search;
+         yy += dir) {
+        if (move_own_open(m, rx, yy))
+            continue;
+        int wall = move_wall_at(rx, yy);
+        int last = move_elem_at(rx, yy) != m->t || (wall && wall != WL_STREAM);
+        int r = sim_do_move(m->i, rx, ry, (float)rx, (float)yy);
+        if (!move_alive(m))
+            return move_next;
+        if (r || last)
+            break;
+    }
+    return move_collide;
+}
+
+static move_outcome move_found(const move_state *m, const particle *p, int r, int search)
+{
+    if (r < 0)
+        return move_next;
+    return move_sink(m, p, search);
+}
+
+static move_outcome move_sideways(const move_state *m, const particle *p)
+{
+    int search = m->t == EL_GEL ? (int)(p->tmp * 0.2f + 5) : move_search_distance(m);
+    int s = m->side;
+    for (int xx = m->cx0 + s; xx >= 0 && xx < grid_width && xx >= m->cx0 - search &&
+                              xx < m->cx0 + search;
+         xx += s) {
+        int r;
+        if (!move_own_open(m, xx, m->ny) && (r = move_try(m, (float)xx, m->fy)) != 0)
+            return move_found(m, p, r, search);
+        if (m->ny != m->cy0 && !move_own_open(m, xx, m->cy0) &&
+            (r = move_try(m, (float)xx, m->cfy)) != 0)
+            return move_found(m, p, r, search);
+        int wall = move_wall_at(xx, m->cy0);
+        if (move_elem_at(xx, m->cy0) != m->t || (wall && wall != WL_STREAM))
+            break;
+    }
+    return move_stuck;
+}
+
+// The force at a pixel as the liquid searches feel it.
+static int move_force_at(const move_state *m, int x, int y, float *gnx, float *gny)
+{
+    float g = element_table[m->t].gravity, gx = 0, gy = 0;
+    if (gravityMode == 2) {
+        float dx = (float)(x - 306), dy = (float)(y - 192);
+        float r = hypotf(dx, dy);
+        gx = g * dx / (0.01f - r);
+        gy = g * dy / (0.01f - r);
+    } else if (gravityMode != 1) {
+        gy = g;
+    }
+    if (grav_x_map && sim_in_grid(x, y)) {
+        int c = (y / cell_size) * cell_cols + x / cell_size;
+        gx += grav_x_map[c];
+        gy += grav_y_map[c];
+    }
+    float k = fabsf(gx) > fabsf(gy) ? fabsf(gx) : fabsf(gy);
+    if (!(k >= 0.0001f))
+        return 0;
+    *gnx = gx / k;
+    *gny = gy / k;
+    return 1;
+}
+
+static move_outcome move_sink_along_force(const move_state *m, const particle *p, float px,
+                                          float py, int search)
+{
+    int rx = sim_round(p->x), ry = sim_round(p->y);
+    int sx = rx, sy = ry;
+    for (int n = 0; n < search; n++) {
+        float gnx, gny;
+        if (!move_force_at(m, sx, sy, &gnx, &gny))
+            break;
+        px += gnx;
+        py += gny;
+        sx = sim_round(px);
+        sy = sim_round(py);
+        if (!sim_in_grid(sx, sy))
+            break;
+        if (move_own_open(m, sx, sy))
+            continue;
+        int stream = move_wall_at(sx, sy) == WL_STREAM;
+        int r = sim_do_move(m->i, rx, ry, px, py);
+        if (!move_alive(m))
+            return move_next;
+        if (r || !stream)
+            break;
+    }
+    return move_collide;
+}
+
+// Liquids under radial or Newtonian gravity, or moving against gravity:
+// search across the force, then sink along it.
+static move_outcome move_along_force(const move_state *m, const particle *p)
+{
+    int search = move_search_distance(m), s = m->side;
+    float px = m->cfx, py = m->cfy, prev_x = 0, prev_y = 0;
+    int sx = m->cx0, sy = m->cy0;
+    for (int n = 0; n < search; n++) {
+        float gnx, gny;
+        if (!move_force_at(m, sx, sy, &gnx, &gny))
+            return move_stuck;
+        if (n == 0) {
+            px += s * gny;
+            py -= s * gnx;
+        } else {
+            px += s * (2 * gny - prev_y);
+            py -= s * (2 * gnx - prev_x);
+        }
+        prev_x = gnx;
+        prev_y = gny;
+        sx = sim_round(px);
+        sy = sim_round(py);
+        if (!sim_in_grid(sx, sy))
+            return move_stuck;
+        if (move_own_open(m, sx, sy))
+            continue;
+        int stream = move_wall_at(sx, sy) == WL_STREAM;
+        int r = sim_do_move(m->i, m->x, m->y, px, py);
+        if (!move_alive(m))
+            return move_next;
+        if (r > 0)
+            return move_sink_along_force(m, p, px, py, search);
+        if (r < 0)
+            return move_collide;
+        if (!stream)
+            return move_stuck;
+    }
+    return move_stuck;
+}
+
+static move_outcome move_settle(move_state *m, particle *p)
+{
+    const element_props *e = &element_table[m->t];
+    if (waterEEnabled && e->falldown == 2 && rand() % 400 < 2) {
+        if (sim_level_liquid(m->x, m->y, m->i, m->y, p->tmp2) == 0)
+            return move_alive(m) ? move_done : move_next;
+    }
+    int r = move_try(m, m->fx, m->fy);
+    if (r)
+        return r > 0 ? move_done : move_next;
+    if (m->nx != m->x && (r = move_try(m, m->fx, m->cfy)) != 0)
+        return r > 0 ? move_collide : move_next;
+    if (m->ny != m->y && (r = move_try(m, m->cfx, m->fy)) != 0)
+        return r > 0 ? move_collide : move_next;
+    m->side = (rand() % 2) * 2 - 1;
+    float vx = p->vx, vy = p->vy;
+    if ((m->moved_partway || m->empty_neighbours || m->unlike_neighbours) &&
+        (fabsf(vx) > 0.01f || fabsf(vy) > 0.01f)) {
+        float s = (float)m->side;
+        float r1x = vx - s * vy, r1y = s * vx + vy;
+        float k = fabsf(r1x) > fabsf(r1y) ? fabsf(r1x) : fabsf(r1y);
+        r1x /= k;
+        r1y /= k;
+        if ((r = move_try(m, m->cfx + r1x, m->cfy + r1y)) != 0)
+            return r > 0 ? move_collide : move_next;
+        if ((r = move_try(m, m->cfx + s * r1y, m->cfy - s * r1x)) != 0)
+            return r > 0 ? move_collide : move_next;
+    }
+    if (e->falldown == 1)
+        return move_stuck;
+    if (!gravityEnable && gravityMode == 0 && fabsf(vx) < vy)
+        return move_sideways(m, p);
+    if (fabsf(vx * m->pgy - vy * m->pgx) < fabsf(vx * m->pgx + vy * m->pgy))
+        return move_along_force(m, p);
+    return move_stuck;
+}
+
+static move_outcome move_finish_stuck(const move_state *m, particle *p)
+{
+    if (!m->moved_partway) {
+        p->flags |= pflag_stuck;
+        return move_collide;
+    }
+    int r = move_try(m, m->cfx, m->cfy);
+    if (r < 0)
+        return move_next;
+    if (r == 0)
+        p->flags |= pflag_stuck;
+    return move_collide;
+}
+
+static void move_add_to_ball(const move_state *m, const particle *p)
+{
+    int b = p->tmp2;
+    if (elem_has(m->t, prop_moving_solid) && b >= 0 && b < max_balls && ball_first[b]) {
+        ball_vx[b] += p->vx;
+        ball_vy[b] += p->vy;
+    }
+}
+
+void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_neighbours,
+                         float pgx, float pgy)
+{
+    particle *p = &parts[i];
+    move_state m;
+    m.i = i;
+    m.x = x;
+    m.y = y;
+    m.t = p->type;
+    if (!elem_valid(m.t) || m.t == 0)
+        return;
+    m.empty_neighbours = empty_neighbours;
+    m.unlike_neighbours = unlike_neighbours;
+    m.pgx = pgx;
+    m.pgy = pgy;
+    m.side = 1;
+    if ((p->flags & pflag_unstable) && rand() % 10 == 0) {
+        move_explode(&m, p);
+        return;
+    }
+    if (p->vx == 0 && p->vy == 0)
+        return;
+    if (!isfinite(p->vx) || !isfinite(p->vy)) {
+        // Only a script writes these; such a particle could only leave the grid.
+        sim_kill_particle(i);
+        return;
+    }
+    move_trace_path(&m, p);
+    if (!move_alive(&m))
+        return;
+    m.moved_partway = m.cx0 != x || m.cy0 != y;
+    m.was_stuck = (p->flags & pflag_stuck) != 0;
+    p->flags &= ~(uint32_t)pflag_stuck;
+
+    move_outcome out;
+    int falldown = element_table[m.t].falldown;
+    if (m.t == EL_STKM || m.t == EL_STK2 || m.t == EL_FIGH) {
+        sim_move_particle(i, x, y, p->x + p->vx, p->y + p->vy);
+        out = move_alive(&m) ? move_done : move_next;
+    } else if (element_table[m.t].properties & prop_energy) {
+        out = move_energy(&m, p);
+    } else if (falldown == 1 || falldown == 2) {
+        out = move_settle(&m, p);
+    } else {
+        out = move_static(&m, p);
+    }
+    if (out == move_stuck)
+        out = move_finish_stuck(&m, p);
+    if (out == move_collide) {
+        float collision = element_table[m.t].collision;
+        p->vx *= collision;
+        p->vy *= collision;
+        out = move_done;
+    }
+    if (out == move_done && move_alive(&m))
+        move_add_to_ball(&m, p);
+}
