@@ -10,6 +10,8 @@ grovix_find_lib(GROVIX_LUA_LIB lua5.1)
 grovix_find_lib(GROVIX_FFTWF_LIB fftw3f)
 grovix_find_lib(GROVIX_BZ2_LIB bz2)
 grovix_find_lib(GROVIX_CJSON_LIB cjson)
+# The clipboard talks to the X11 display of the SDL window directly.
+grovix_find_lib(GROVIX_X11_LIB X11)
 grovix_find_lib(GROVIX_GTEST_LIB libgtest.a)
 grovix_find_lib(GROVIX_GMOCK_LIB libgmock.a)
 find_library(GROVIX_BENCHMARK_LIB NAMES libbenchmark.a benchmark PATHS ${GROVIX_LIBDIR} NO_DEFAULT_PATH)

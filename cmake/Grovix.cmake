@@ -104,7 +104,8 @@ function(grovix_add_libraries isa)
     set(others ${front})
     list(REMOVE_ITEM others ${lib})
     target_link_libraries(${lib} PUBLIC ${others} grovix_bson_${isa}
-      ${GROVIX_SDL_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB} ${GROVIX_CJSON_LIB} dl)
+      ${GROVIX_SDL_LIB} ${GROVIX_X11_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB}
+      ${GROVIX_CJSON_LIB} dl)
   endforeach()
   set_property(GLOBAL PROPERTY GROVIX_FRONT_${isa} ${front})
 endfunction()

@@ -12,7 +12,8 @@ packages=(
   libsdl1.2-dev:i386 liblua5.1-0-dev:i386 libfftw3-dev:i386 libbz2-dev:i386
   libcjson-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   libfftw3-dev:amd64 libgtest-dev:amd64
-  xvfb xauth x11-utils imagemagick
+  libx11-dev:i386
+  xvfb xauth x11-utils imagemagick xdotool
 )
 
 missing=()
