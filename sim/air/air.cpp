@@ -44,23 +44,34 @@ void air_init_kernel(void)
             air_kernel[j][i] = (float)(w[j][i] / sum);
 }
 
-// Smoothing sum of m at (x, y): a neighbour outside the inner bounds
-// (1..max_x, 1..max_y) or blocked stands in with the centre's value.
-static float air_smooth(const float (*m)[cell_cols], const uint8_t (*block)[cell_cols], int x, int y,
-                        int max_x, int max_y)
+// Which neighbours of (x, y) take part in the smoothing: inside the inner
+// bounds (1..max_x, 1..max_y) and not blocked. The others stand in with the
+// centre's value. Shared by the maps smoothed at one cell.
+struct air_taps {
+    uint8_t use[3][3];
+};
+
+static void air_find_taps(air_taps *t, const uint8_t (*block)[cell_cols], int x, int y, int max_x, int max_y)
 {
-    float centre = m[y][x];
-    float s = 0;
     for (int j = -1; j <= 1; j++) {
         int ny = y + j;
         for (int i = -1; i <= 1; i++) {
             int nx = x + i;
-            float v = centre;
-            if ((i || j) && nx >= 1 && nx <= max_x && ny >= 1 && ny <= max_y && !block[ny][nx])
-                v = m[ny][nx];
-            s += air_kernel[j + 1][i + 1] * v;
+            t->use[j + 1][i + 1] = nx >= 1 && nx <= max_x && ny >= 1 && ny <= max_y && !block[ny][nx];
         }
     }
+    t->use[1][1] = 0;
+}
+
+static float air_smooth(const float (*m)[cell_cols], const air_taps *t, int x, int y)
+{
+    float centre = m[y][x];
+    float s = 0;
+    for (int j = -1; j <= 1; j++)
+        for (int i = -1; i <= 1; i++) {
+            float v = t->use[j + 1][i + 1] ? m[y + j][x + i] : centre;
+            s += air_kernel[j + 1][i + 1] * v;
+        }
     return s;
 }
 
@@ -169,9 +180,11 @@ static void air_smooth_and_advect(void)
     const int max_x = cell_cols - 2, max_y = cell_rows - 2;
     for (int y = 0; y < cell_rows; y++)
         for (int x = 0; x < cell_cols; x++) {
-            float dvx = air_smooth(velocity_x_map, air_block_map, x, y, max_x, max_y);
-            float dvy = air_smooth(velocity_y_map, air_block_map, x, y, max_x, max_y);
-            float dp = air_smooth(pressure_map, air_block_map, x, y, max_x, max_y);
+            air_taps taps;
+            air_find_taps(&taps, air_block_map, x, y, max_x, max_y);
+            float dvx = air_smooth(velocity_x_map, &taps, x, y);
+            float dvy = air_smooth(velocity_y_map, &taps, x, y);
+            float dp = air_smooth(pressure_map, &taps, x, y);
             float fx = x - dvx * advect_reach, fy = y - dvy * advect_reach;
             if (air_source_inside(fx, fy)) {
                 int ix = (int)fx, iy = (int)fy;
@@ -236,9 +249,11 @@ void air_step_ambient_heat(void)
         for (int x = 0; x < cell_cols; x++) {
             float h = aheat_map[y][x];
             float v = velocity_y_map[y][x];
-            float dh = air_smooth(aheat_map, heat_block_map, x, y, max_x, max_y);
-            float dvx = air_smooth(velocity_x_map, heat_block_map, x, y, max_x, max_y);
-            float dvy = air_smooth(velocity_y_map, heat_block_map, x, y, max_x, max_y);
+            air_taps taps;
+            air_find_taps(&taps, heat_block_map, x, y, max_x, max_y);
+            float dh = air_smooth(aheat_map, &taps, x, y);
+            float dvx = air_smooth(velocity_x_map, &taps, x, y);
+            float dvy = air_smooth(velocity_y_map, &taps, x, y);
             float fx = x - dvx * advect_reach, fy = y - dvy * advect_reach;
             if (air_source_inside(fx, fy)) {
                 int ix = (int)fx, iy = (int)fy;
