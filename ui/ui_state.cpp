@@ -13,4 +13,5 @@ int prop_tool_format;
 int selected_left = 1;
 int selected_right;
 int visible_sections = 16;
+int active_menu;
 int show_hidden;

@@ -43,6 +43,7 @@ extern int prop_tool_format;      // 0 int32, 1 byte, 2 float
 extern int selected_left;         // tool of the left button, 1 (DUST) at start
 extern int selected_right;        // tool of the right button
 extern int visible_sections;      // menu sections with a button, 16 at start
+extern int active_menu;           // menu section shown
 extern int show_hidden;           // 1: hidden elements are listed and kept on load
 
 #endif
