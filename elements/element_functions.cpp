@@ -9,15 +9,17 @@
 
 #include <stddef.h>
 
+#include "elements/burning.h"
+
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
     {"",      NULL, NULL}, //   0
     {"DUST",  NULL, NULL}, //   1
     {"WATR",  NULL, NULL}, //   2 watr_update
     {"OIL",   NULL, NULL}, //   3
-    {"FIRE",  NULL, NULL}, //   4 fire_update, fire_graphics
+    {"FIRE",  fire_update, NULL}, //   4 fire_update, fire_graphics
     {"STNE",  NULL, NULL}, //   5
-    {"LAVA",  NULL, NULL}, //   6 fire_update, lava_graphics
+    {"LAVA",  fire_update, NULL}, //   6 fire_update, lava_graphics
     {"GUN",   NULL, NULL}, //   7
     {"NITR",  NULL, NULL}, //   8
     {"CLNE",  NULL, NULL}, //   9
@@ -34,7 +36,7 @@ const element_functions element_function_table[element_count] = {
     {"PLNT",  NULL, NULL}, //  20 plnt_update, plnt_graphics
     {"ACID",  NULL, NULL}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
-    {"WTRV",  NULL, NULL}, //  23 wtrv_update
+    {"WTRV",  wtrv_update, NULL}, //  23 wtrv_update
     {"CNCT",  NULL, NULL}, //  24
     {"DSTW",  NULL, NULL}, //  25 dstw_update
     {"SALT",  NULL, NULL}, //  26
@@ -59,8 +61,8 @@ const element_functions element_function_table[element_count] = {
     {"GLAS",  NULL, NULL}, //  45 glas_update
     {"PTCT",  NULL, NULL}, //  46 ntct_update
     {"BGLA",  NULL, NULL}, //  47
-    {"THDR",  NULL, NULL}, //  48 thdr_update, thdr_graphics
-    {"PLSM",  NULL, NULL}, //  49 fire_update, plsm_graphics
+    {"THDR",  thdr_update, NULL}, //  48 thdr_update, thdr_graphics
+    {"PLSM",  fire_update, NULL}, //  49 fire_update, plsm_graphics
     {"ETRD",  NULL, NULL}, //  50
     {"NICE",  NULL, NULL}, //  51
     {"NBLE",  NULL, NULL}, //  52 nble_update
@@ -70,21 +72,21 @@ const element_functions element_function_table[element_count] = {
     {"SWCH",  NULL, NULL}, //  56 swch_update, swch_graphics
     {"SMKE",  NULL, NULL}, //  57 smke_graphics
     {"DESL",  NULL, NULL}, //  58
-    {"COAL",  NULL, NULL}, //  59 coal_update, coal_graphics
+    {"COAL",  coal_update, NULL}, //  59 coal_update, coal_graphics
     {"LOXY",  NULL, NULL}, //  60
-    {"OXYG",  NULL, NULL}, //  61 oxyg_update
+    {"OXYG",  oxyg_update, NULL}, //  61 oxyg_update
     {"INWR",  NULL, NULL}, //  62
     {"YEST",  NULL, NULL}, //  63 yest_update
     {"DYST",  NULL, NULL}, //  64
-    {"THRM",  NULL, NULL}, //  65 thrm_update
+    {"THRM",  thrm_update, NULL}, //  65 thrm_update
     {"GLOW",  NULL, NULL}, //  66 glow_update, glow_graphics
     {"BRCK",  NULL, NULL}, //  67 brck_graphics
     {"CFLM",  NULL, NULL}, //  68 cflm_graphics
     {"FIRW",  NULL, NULL}, //  69 firw_update, firw_graphics
-    {"FUSE",  NULL, NULL}, //  70 fuse_update
-    {"FSEP",  NULL, NULL}, //  71 fsep_update
+    {"FUSE",  fuse_update, NULL}, //  70 fuse_update
+    {"FSEP",  fsep_update, NULL}, //  71 fsep_update
     {"AMTR",  NULL, NULL}, //  72 amtr_update
-    {"BCOL",  NULL, NULL}, //  73 bcol_update, coal_graphics
+    {"BCOL",  bcol_update, NULL}, //  73 bcol_update, coal_graphics
     {"PCLN",  NULL, NULL}, //  74 pcln_graphics
     {"HSWC",  NULL, NULL}, //  75 hswc_graphics
     {"IRON",  NULL, NULL}, //  76 iron_update
@@ -124,7 +126,7 @@ const element_functions element_function_table[element_count] = {
     {"PRTO",  NULL, NULL}, // 110 prto_update, prto_graphics
     {"PSTE",  NULL, NULL}, // 111
     {"PSTS",  NULL, NULL}, // 112
-    {"ANAR",  NULL, NULL}, // 113 anar_update
+    {"ANAR",  anar_update, NULL}, // 113 anar_update
     {"VINE",  NULL, NULL}, // 114 vine_update
     {"INVS",  NULL, NULL}, // 115 invs_graphics
     {"EQVE",  NULL, NULL}, // 116
@@ -141,7 +143,7 @@ const element_functions element_function_table[element_count] = {
     {"BRAY",  NULL, NULL}, // 127 bray_graphics
     {"STK2",  NULL, NULL}, // 128 stk2_update, stickman_graphics
     {"BOMB",  NULL, NULL}, // 129 bomb_update, bomb_graphics
-    {"C-5",   NULL, NULL}, // 130 c5_update
+    {"C-5",   c5_update, NULL}, // 130 c5_update
     {"SING",  NULL, NULL}, // 131 sing_update
     {"QRTZ",  NULL, NULL}, // 132 qrtz_update, qrtz_graphics
     {"PQRT",  NULL, NULL}, // 133 qrtz_update, qrtz_graphics
@@ -151,14 +153,14 @@ const element_functions element_function_table[element_count] = {
     {"ACEL",  NULL, NULL}, // 137 acel_update, acel_graphics
     {"DCEL",  NULL, NULL}, // 138 dcel_update, dcel_graphics
     {"TNT",   NULL, NULL}, // 139 tnt_update
-    {"IGNC",  NULL, NULL}, // 140 ignc_update
+    {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
     {"GEL",   NULL, NULL}, // 142 gel_update, gel_graphics
     {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
     {"TTAN",  NULL, NULL}, // 144 ttan_update
     {"EXOT",  NULL, NULL}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
-    {"EMBR",  NULL, NULL}, // 147 embr_update, embr_graphics
+    {"EMBR",  embr_update, NULL}, // 147 embr_update, embr_graphics
     {"HYGN",  NULL, NULL}, // 148 hygn_update
     {"SOAP",  NULL, NULL}, // 149 soap_update
     {"BHOL",  NULL, NULL}, // 150 bhol_update
