@@ -12,6 +12,14 @@ int sand_effect;
 int sand_tint[3];
 int vine_mode;
 int hud_enable = 1;
+int debug_mode;
+int grid_size;
+int fastquit;
+int mouse_sim_x, mouse_sim_y;
+int zoom_state;
+int zoom_source_x = 298, zoom_source_y = 184;
+int zoom_size = 16, zoom_factor = 16;
+int zoom_window_x, zoom_window_y;
 
 void app_copy_tables(void)
 {

@@ -21,13 +21,14 @@ enum {
     mod_caps = 0x2000,
 };
 
+// Written only by the event pump (ui/event_pump.h), once per poll.
 struct input_state_t {
-    int key;          // key pressed this frame, 0 none
-    int key_char;     // its character
-    int key_released; // key released this frame
-    int modifiers;
-    int wheel;        // wheel steps
-    int quit;
+    int key_down;       // SDL key code of the last key pressed this poll, 0 none
+    int key_char;       // its 16-bit Unicode character
+    int key_up;         // SDL key code of the last key released this poll
+    int modifiers;      // SDL modifier bits as read at the end of the last poll
+    int wheel;          // net wheel steps of this poll; consumers may zero it
+    int quit_requested; // sticky: once set every poll returns 1
 };
 
 extern sign signs[max_signs];
@@ -42,6 +43,7 @@ extern int prop_tool_format;      // 0 int32, 1 byte, 2 float
 // Menu state (saved and restored with simulations).
 extern int selected_left;         // tool of the left button, 1 (DUST) at start
 extern int selected_right;        // tool of the right button
+extern int last_selected_tool;    // tool of the last stroke, 1 (DUST) at start
 extern int visible_sections;      // menu sections with a button, 16 at start
 extern int active_menu;           // menu section shown
 extern int show_hidden;           // 1: hidden elements are listed and kept on load

@@ -1,0 +1,165 @@
+// Fire layer and colour ramps.
+//
+// Cells are visited row by row; each lit cell is stamped and then blurred in
+// one step, so its blur already sees the new values of the cells above and
+// to the left. Unlit cells (all three values 0) are skipped whole: they take
+// no light from their neighbours, a lone cell of 255 fades to exactly
+// (8 * 255 >> 4) - 4 = 123, and the pass costs little while little burns.
+// Stamps have no right or bottom bound: the last cells reach 4 pixels into
+// the menu column and the bottom bar, which lie inside the frame and are
+// drawn over later.
+#include "render/fire_layer.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "render/frame_buffer.h"
+#include "render/render_state.h"
+
+int32_t fire_alpha[fire_alpha_size][fire_alpha_size];
+
+void render_init_fire_alpha(float intensity)
+{
+    // Coverage of a 4 x 4 cell whose every pixel spreads an 8 x 8 Gaussian.
+    float grid[fire_alpha_size][fire_alpha_size];
+    memset(grid, 0, sizeof(grid));
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            for (int r = 0; r < 8; r++)
+                for (int c = 0; c < 8; c++)
+                    grid[j + r][i + c] += expf(-(float)((r - 4) * (r - 4) + (c - 4) * (c - 4)) / 10.0f);
+    for (int r = 0; r < fire_alpha_size; r++)
+        for (int c = 0; c < fire_alpha_size; c++)
+            fire_alpha[r][c] = (int32_t)(grid[r][c] * intensity * 15.9375f);
+}
+
+uint8_t *render_build_gradient(uint32_t *colours, float *positions, int count, int n)
+{
+    if (count < 2 || n < 1)
+        return NULL;
+    // Bubble sort: stable, moves each colour with its position.
+    for (int pass = 0; pass < count - 1; pass++) {
+        for (int k = 0; k < count - 1 - pass; k++) {
+            if (positions[k] > positions[k + 1]) {
+                float p = positions[k];
+                positions[k] = positions[k + 1];
+                positions[k + 1] = p;
+                uint32_t c = colours[k];
+                colours[k] = colours[k + 1];
+                colours[k + 1] = c;
+            }
+        }
+    }
+    uint8_t *ramp = (uint8_t *)malloc((size_t)n * 3);
+    if (!ramp)
+        return NULL;
+    int lo = 0, hi = 1;
+    for (int k = 0; k < n; k++) {
+        float t = (float)k / (float)n;
+        if (t > positions[hi] && hi + 1 < count) {
+            lo++;
+            hi++;
+        }
+        float h = (t - positions[lo]) / (positions[hi] - positions[lo]);
+        if (h > 1.0f)
+            h = 1.0f;
+        for (int ch = 0; ch < 3; ch++) {
+            int shift = 16 - 8 * ch;
+            float upper = (float)((colours[hi] >> shift) & 0xFF);
+            float lower = (float)((colours[lo] >> shift) & 0xFF);
+            ramp[k * 3 + ch] = (uint8_t)(int)(h * upper + (1.0f - h) * lower);
+        }
+    }
+    return ramp;
+}
+
+// Stops are listed from the top down; the builder sorts them.
+static void render_fill_gradient(uint8_t (*dest)[3], const uint32_t *colours, const float *positions,
+                                 int count)
+{
+    uint32_t c[8];
+    float p[8];
+    memcpy(c, colours, sizeof(uint32_t) * (size_t)count);
+    memcpy(p, positions, sizeof(float) * (size_t)count);
+    uint8_t *ramp = render_build_gradient(c, p, count, gradient_size);
+    if (!ramp)
+        return;
+    memcpy(dest, ramp, gradient_size * 3);
+    free(ramp);
+}
+
+void render_init_fire_gradients(void)
+{
+    static const uint32_t flame_colours[4] = {0xAF9F0F, 0xDFBF6F, 0x60300F, 0x000000};
+    static const float flame_positions[4] = {1.0f, 0.9f, 0.5f, 0.0f};
+    static const uint32_t plasma_colours[5] = {0xAFFFFF, 0xAFFFFF, 0x301060, 0x301040, 0x000000};
+    static const float plasma_positions[5] = {1.0f, 0.9f, 0.5f, 0.25f, 0.0f};
+    render_fill_gradient(flame_gradient, flame_colours, flame_positions, 4);
+    render_fill_gradient(plasma_gradient, plasma_colours, plasma_positions, 5);
+}
+
+static inline uint32_t render_fire_add(uint32_t old, int r, int g, int b, int a)
+{
+    uint32_t nr = ((uint32_t)r * (uint32_t)a + ((old >> 16) & 0xFF) * 255u) >> 8;
+    uint32_t ng = ((uint32_t)g * (uint32_t)a + ((old >> 8) & 0xFF) * 255u) >> 8;
+    uint32_t nb = ((uint32_t)b * (uint32_t)a + (old & 0xFF) * 255u) >> 8;
+    if (nr > 255)
+        nr = 255;
+    if (ng > 255)
+        ng = 255;
+    if (nb > 255)
+        nb = 255;
+    return (nr << 16) | (ng << 8) | nb;
+}
+
+static void render_fire_stamp(uint32_t *buf, int cx, int cy, int r, int g, int b, int halve)
+{
+    for (int row = 0; row < fire_alpha_size; row++) {
+        int y = cy * 4 - 4 + row;
+        if (y < 0)
+            continue;
+        uint32_t *line = buf + y * screen_width;
+        for (int col = 0; col < fire_alpha_size; col++) {
+            int x = cx * 4 - 4 + col;
+            if (x < 0)
+                continue;
+            int a = fire_alpha[row][col];
+            if (halve)
+                a /= 2;
+            line[x] = render_fire_add(line[x], r, g, b, a);
+        }
+    }
+}
+
+static inline uint8_t render_fire_spread(uint8_t map[cell_rows][cell_cols], int cx, int cy)
+{
+    int s = 8 * map[cy][cx];
+    for (int dy = -1; dy <= 1; dy++) {
+        int y = cy + dy;
+        if (y < 0 || y >= cell_rows)
+            continue;
+        for (int dx = -1; dx <= 1; dx++) {
+            int x = cx + dx;
+            if ((dx || dy) && x >= 0 && x < cell_cols)
+                s += map[y][x];
+        }
+    }
+    s >>= 4;
+    return (uint8_t)(s > 4 ? s - 4 : 0);
+}
+
+void render_fire(uint32_t *buf)
+{
+    int halve = (find_mode & ~0x8) != 0;
+    for (int cy = 0; cy < cell_rows; cy++) {
+        for (int cx = 0; cx < cell_cols; cx++) {
+            int r = fire_maps[0][cy][cx], g = fire_maps[1][cy][cx], b = fire_maps[2][cy][cx];
+            if (!r && !g && !b)
+                continue;
+            render_fire_stamp(buf, cx, cy, r, g, b, halve);
+            for (int ch = 0; ch < 3; ch++)
+                fire_maps[ch][cy][cx] = render_fire_spread(fire_maps[ch], cx, cy);
+        }
+    }
+}

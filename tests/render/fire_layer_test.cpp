@@ -1,0 +1,170 @@
+// Fire weights, colour ramps and the fire layer's stamp, blur and decay.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "render/fire_layer.h"
+#include "render/frame_buffer.h"
+#include "render/render_state.h"
+#include "sim/sim_state.h"
+
+namespace {
+
+uint32_t rgb(int r, int g, int b)
+{
+    return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
+}
+
+class FireLayerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_reset();
+        memset(fire_maps, 0, sizeof(fire_maps));
+        find_mode = 0;
+        render_init_fire_alpha(1.0f);
+        frame.assign(screen_words, 0);
+    }
+    uint32_t at(int x, int y) const { return frame[y * screen_width + x]; }
+    std::vector<uint32_t> frame;
+};
+
+TEST_F(FireLayerTest, WeightsAtFullIntensityAreThePrintedRows)
+{
+    const int32_t row0[12] = {0, 1, 4, 7, 9, 11, 11, 9, 6, 3, 1, 0};
+    const int32_t row5[12] = {11, 33, 70, 121, 165, 193, 193, 165, 109, 59, 22, 0};
+    const int32_t row8[12] = {6, 19, 40, 68, 94, 109, 109, 94, 62, 34, 12, 0};
+    for (int c = 0; c < 12; c++) {
+        EXPECT_EQ(fire_alpha[0][c], row0[c]) << c;
+        EXPECT_EQ(fire_alpha[5][c], row5[c]) << c;
+        EXPECT_EQ(fire_alpha[8][c], row8[c]) << c;
+        EXPECT_EQ(fire_alpha[11][c], 0) << c;
+        EXPECT_EQ(fire_alpha[c][11], 0) << c;
+    }
+    int largest = 0;
+    for (int r = 0; r < 12; r++)
+        for (int c = 0; c < 12; c++) {
+            largest = fire_alpha[r][c] > largest ? fire_alpha[r][c] : largest;
+            EXPECT_EQ(fire_alpha[r][c], fire_alpha[c][r]);
+        }
+    EXPECT_EQ(largest, 193);
+}
+
+TEST_F(FireLayerTest, IntensityScalesTheWeights)
+{
+    render_init_fire_alpha(0.5f);
+    EXPECT_EQ(fire_alpha[5][5], 96);
+    render_init_fire_alpha(0.0f);
+    EXPECT_EQ(fire_alpha[5][5], 0);
+}
+
+TEST_F(FireLayerTest, FlameAndPlasmaRampsGiveThePrintedEntries)
+{
+    render_init_fire_gradients();
+    struct {
+        const uint8_t (*ramp)[3];
+        int entry, r, g, b;
+    } cases[] = {
+        {flame_gradient, 50, 48, 24, 7},     {flame_gradient, 101, 97, 49, 16},
+        {flame_gradient, 150, 175, 137, 75}, {flame_gradient, 199, 177, 160, 19},
+        {plasma_gradient, 50, 48, 16, 64},   {plasma_gradient, 150, 127, 165, 195},
+        {flame_gradient, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.ramp[c.entry][0], c.r) << c.entry;
+        EXPECT_EQ(c.ramp[c.entry][1], c.g) << c.entry;
+        EXPECT_EQ(c.ramp[c.entry][2], c.b) << c.entry;
+    }
+}
+
+TEST_F(FireLayerTest, BuilderSortsItsStopsAndStopsShortOfTheLastColour)
+{
+    uint32_t colours[2] = {rgb(200, 100, 0), rgb(0, 0, 0)};
+    float positions[2] = {1.0f, 0.0f};
+    uint8_t *ramp = render_build_gradient(colours, positions, 2, 200);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(positions[0], 0.0f);
+    EXPECT_EQ(colours[0], 0u);
+    EXPECT_EQ(colours[1], rgb(200, 100, 0));
+    EXPECT_EQ(ramp[0], 0);
+    EXPECT_EQ(ramp[100 * 3], 100);
+    EXPECT_EQ(ramp[100 * 3 + 1], 50);
+    EXPECT_EQ(ramp[199 * 3], 199);    // 199/200 of the way
+    EXPECT_EQ(ramp[199 * 3 + 1], 99); // 99.5 truncated
+    free(ramp);
+    EXPECT_EQ(render_build_gradient(colours, positions, 1, 200), nullptr);
+}
+
+TEST_F(FireLayerTest, LoneRedCellPeaksAt192AndFadesTo123)
+{
+    fire_maps[0][10][20] = 255;
+    render_fire(frame.data());
+    // Row and column 5 of the spot: pixel 4 * 20 + 1, 4 * 10 + 1.
+    EXPECT_EQ(at(81, 41), rgb(192, 0, 0));
+    EXPECT_EQ(at(82, 42), rgb(192, 0, 0));
+    EXPECT_EQ(at(76, 36), rgb(0, 0, 0)); // row 0, column 0: weight 0
+    EXPECT_EQ(at(77, 41), rgb(32, 0, 0)); // row 5, column 1: (255 * 33) >> 8
+    EXPECT_EQ(fire_maps[0][10][20], 123);
+    EXPECT_EQ(fire_maps[1][10][20], 0);
+    // Unlit neighbours take no light from it.
+    EXPECT_EQ(fire_maps[0][9][20], 0);
+    EXPECT_EQ(fire_maps[0][10][21], 0);
+    render_fire(frame.data());
+    EXPECT_EQ(fire_maps[0][10][20], ((8 * 123) >> 4) - 4);
+}
+
+TEST_F(FireLayerTest, MapsAreBlurredInPlaceInVisitingOrder)
+{
+    fire_maps[2][30][40] = 255;
+    fire_maps[2][30][41] = 255;
+    render_fire(frame.data());
+    // Left: (8 * 255 + 255) >> 4 = 143, less 4. Right sees the left's new value.
+    EXPECT_EQ(fire_maps[2][30][40], 139);
+    EXPECT_EQ(fire_maps[2][30][41], ((8 * 255 + 139) >> 4) - 4);
+}
+
+TEST_F(FireLayerTest, UniformFieldLosesFourAtTheFirstFullyEqualCell)
+{
+    memset(fire_maps[1], 100, sizeof(fire_maps[1]));
+    render_fire(frame.data());
+    // The top-left cell has only three neighbours: (800 + 300) >> 4 = 68, less 4.
+    EXPECT_EQ(fire_maps[1][0][0], 64);
+    // Bottom-right corner, whose neighbours above and left were updated first, fades faster
+    // than the interior's 4 per frame.
+    EXPECT_LT(fire_maps[1][95][152], 96);
+}
+
+TEST_F(FireLayerTest, EdgeCellsStampNoPixelLeftOfTheFrameAndReachBelowTheArea)
+{
+    for (int y = 0; y < screen_height; y++)
+        frame[y * screen_width + 628] = rgb(1, 2, 3);
+    fire_maps[0][5][0] = 255;
+    fire_maps[0][95][10] = 255;
+    render_fire(frame.data());
+    for (int y = 0; y < screen_height; y++)
+        EXPECT_EQ(at(628, y), rgb(1, 2, 3)) << y;
+    EXPECT_NE(at(0, 21), 0u); // column 4 of the spot falls on x = 0
+    EXPECT_NE(at(41, 386), 0u);
+    EXPECT_EQ(at(41, 388), 0u);
+}
+
+TEST_F(FireLayerTest, FindModeHalvesTheSpotUnlessOnlyTheAlternateLookIsOn)
+{
+    struct {
+        int find_mode;
+        uint32_t peak;
+    } cases[] = {{0, rgb(192, 0, 0)}, {1, rgb(95, 0, 0)}, {8, rgb(192, 0, 0)}, {9, rgb(95, 0, 0)}};
+    for (const auto &c : cases) {
+        frame.assign(screen_words, 0);
+        memset(fire_maps, 0, sizeof(fire_maps));
+        fire_maps[0][10][20] = 255;
+        find_mode = c.find_mode;
+        render_fire(frame.data());
+        EXPECT_EQ(at(81, 41), c.peak) << c.find_mode; // (255 * 96) >> 8
+    }
+}
+
+} // namespace
