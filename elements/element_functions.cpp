@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "elements/burning.h"
+#include "elements/graphics.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -17,9 +18,9 @@ const element_functions element_function_table[element_count] = {
     {"DUST",  NULL, NULL}, //   1
     {"WATR",  NULL, NULL}, //   2 watr_update
     {"OIL",   NULL, NULL}, //   3
-    {"FIRE",  fire_update, NULL}, //   4 fire_update, fire_graphics
+    {"FIRE",  fire_update, fire_graphics}, //   4 fire_update, fire_graphics
     {"STNE",  NULL, NULL}, //   5
-    {"LAVA",  fire_update, NULL}, //   6 fire_update, lava_graphics
+    {"LAVA",  fire_update, lava_graphics}, //   6 fire_update, lava_graphics
     {"GUN",   NULL, NULL}, //   7
     {"NITR",  NULL, NULL}, //   8
     {"CLNE",  NULL, NULL}, //   9
@@ -28,13 +29,13 @@ const element_functions element_function_table[element_count] = {
     {"GOO",   NULL, NULL}, //  12 goo_update
     {"ICE",   NULL, NULL}, //  13 ice_update
     {"METL",  NULL, NULL}, //  14
-    {"SPRK",  NULL, NULL}, //  15 sprk_update, sprk_graphics
+    {"SPRK",  NULL, sprk_graphics}, //  15 sprk_update, sprk_graphics
     {"SNOW",  NULL, NULL}, //  16 ice_update
-    {"WOOD",  NULL, NULL}, //  17 wood_graphics
-    {"NEUT",  NULL, NULL}, //  18 neut_update, neut_graphics
+    {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
+    {"NEUT",  NULL, neut_graphics}, //  18 neut_update, neut_graphics
     {"PLUT",  NULL, NULL}, //  19 plut_update
-    {"PLNT",  NULL, NULL}, //  20 plnt_update, plnt_graphics
-    {"ACID",  NULL, NULL}, //  21 acid_update, acid_graphics
+    {"PLNT",  NULL, plnt_graphics}, //  20 plnt_update, plnt_graphics
+    {"ACID",  NULL, acid_graphics}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
     {"WTRV",  wtrv_update, NULL}, //  23 wtrv_update
     {"CNCT",  NULL, NULL}, //  24
@@ -44,7 +45,7 @@ const element_functions element_function_table[element_count] = {
     {"DMND",  NULL, NULL}, //  28
     {"BMTL",  NULL, NULL}, //  29 bmtl_update
     {"BRMT",  NULL, NULL}, //  30 brmt_update
-    {"PHOT",  NULL, NULL}, //  31 phot_update, phot_graphics
+    {"PHOT",  NULL, phot_graphics}, //  31 phot_update, phot_graphics
     {"URAN",  NULL, NULL}, //  32 uran_update
     {"WAX",   NULL, NULL}, //  33
     {"MWAX",  NULL, NULL}, //  34
@@ -61,64 +62,64 @@ const element_functions element_function_table[element_count] = {
     {"GLAS",  NULL, NULL}, //  45 glas_update
     {"PTCT",  NULL, NULL}, //  46 ntct_update
     {"BGLA",  NULL, NULL}, //  47
-    {"THDR",  thdr_update, NULL}, //  48 thdr_update, thdr_graphics
-    {"PLSM",  fire_update, NULL}, //  49 fire_update, plsm_graphics
+    {"THDR",  thdr_update, thdr_graphics}, //  48 thdr_update, thdr_graphics
+    {"PLSM",  fire_update, plsm_graphics}, //  49 fire_update, plsm_graphics
     {"ETRD",  NULL, NULL}, //  50
     {"NICE",  NULL, NULL}, //  51
     {"NBLE",  NULL, NULL}, //  52 nble_update
     {"BTRY",  NULL, NULL}, //  53 btry_update
-    {"LCRY",  NULL, NULL}, //  54 lcry_update, lcry_graphics
+    {"LCRY",  NULL, lcry_graphics}, //  54 lcry_update, lcry_graphics
     {"STKM",  NULL, NULL}, //  55 stkm_update, stickman_graphics
-    {"SWCH",  NULL, NULL}, //  56 swch_update, swch_graphics
-    {"SMKE",  NULL, NULL}, //  57 smke_graphics
+    {"SWCH",  NULL, swch_graphics}, //  56 swch_update, swch_graphics
+    {"SMKE",  NULL, smke_graphics}, //  57 smke_graphics
     {"DESL",  NULL, NULL}, //  58
-    {"COAL",  coal_update, NULL}, //  59 coal_update, coal_graphics
+    {"COAL",  coal_update, coal_graphics}, //  59 coal_update, coal_graphics
     {"LOXY",  NULL, NULL}, //  60
     {"OXYG",  oxyg_update, NULL}, //  61 oxyg_update
     {"INWR",  NULL, NULL}, //  62
     {"YEST",  NULL, NULL}, //  63 yest_update
     {"DYST",  NULL, NULL}, //  64
     {"THRM",  thrm_update, NULL}, //  65 thrm_update
-    {"GLOW",  NULL, NULL}, //  66 glow_update, glow_graphics
-    {"BRCK",  NULL, NULL}, //  67 brck_graphics
-    {"CFLM",  NULL, NULL}, //  68 cflm_graphics
-    {"FIRW",  NULL, NULL}, //  69 firw_update, firw_graphics
+    {"GLOW",  NULL, glow_graphics}, //  66 glow_update, glow_graphics
+    {"BRCK",  NULL, brck_graphics}, //  67 brck_graphics
+    {"CFLM",  NULL, cflm_graphics}, //  68 cflm_graphics
+    {"FIRW",  NULL, firw_graphics}, //  69 firw_update, firw_graphics
     {"FUSE",  fuse_update, NULL}, //  70 fuse_update
     {"FSEP",  fsep_update, NULL}, //  71 fsep_update
     {"AMTR",  NULL, NULL}, //  72 amtr_update
-    {"BCOL",  bcol_update, NULL}, //  73 bcol_update, coal_graphics
-    {"PCLN",  NULL, NULL}, //  74 pcln_graphics
-    {"HSWC",  NULL, NULL}, //  75 hswc_graphics
+    {"BCOL",  bcol_update, coal_graphics}, //  73 bcol_update, coal_graphics
+    {"PCLN",  NULL, pcln_graphics}, //  74 pcln_graphics
+    {"HSWC",  NULL, hswc_graphics}, //  75 hswc_graphics
     {"IRON",  NULL, NULL}, //  76 iron_update
     {"MORT",  NULL, NULL}, //  77 mort_update
-    {"LIFE",  NULL, NULL}, //  78 life_graphics
-    {"DLAY",  NULL, NULL}, //  79 dlay_update, dlay_graphics
+    {"LIFE",  NULL, life_graphics}, //  78 life_graphics
+    {"DLAY",  NULL, dlay_graphics}, //  79 dlay_update, dlay_graphics
     {"CO2",   NULL, NULL}, //  80 co2_update
     {"DRIC",  NULL, NULL}, //  81
-    {"BUBW",  NULL, NULL}, //  82 bubw_update, bubw_graphics
-    {"STOR",  NULL, NULL}, //  83 stor_update, stor_graphics
-    {"PVOD",  NULL, NULL}, //  84 pvod_graphics
+    {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
+    {"STOR",  NULL, stor_graphics}, //  83 stor_update, stor_graphics
+    {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
     {"CONV",  NULL, NULL}, //  85 conv_update
     {"CAUS",  NULL, NULL}, //  86 caus_update
     {"LIGH",  NULL, NULL}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
-    {"DEST",  NULL, NULL}, //  89 dest_update, dest_graphics
-    {"SPNG",  NULL, NULL}, //  90 spng_update, spng_graphics
+    {"DEST",  NULL, dest_graphics}, //  89 dest_update, dest_graphics
+    {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
     {"RIME",  NULL, NULL}, //  91 rime_update
     {"FOG",   NULL, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
     {"LOVE",  NULL, NULL}, //  94 love_update
-    {"DEUT",  NULL, NULL}, //  95 deut_update, deut_graphics
-    {"WARP",  NULL, NULL}, //  96 warp_update, warp_graphics
-    {"PUMP",  NULL, NULL}, //  97 pump_update, pump_graphics
+    {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
+    {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
+    {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  NULL, NULL}, //  98 fwrk_update
     {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
     {"FRZW",  NULL, NULL}, // 101 frzw_update
-    {"GRAV",  NULL, NULL}, // 102 love_update, grav_graphics
-    {"BIZR",  NULL, NULL}, // 103 bizr_update, bizr_graphics
-    {"BIZG",  NULL, NULL}, // 104 bizr_update, bizr_graphics
-    {"BIZS",  NULL, NULL}, // 105 bizr_update, bizr_graphics
+    {"GRAV",  NULL, grav_graphics}, // 102 love_update, grav_graphics
+    {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
+    {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
+    {"BIZS",  NULL, bizr_graphics}, // 105 bizr_update, bizr_graphics
     {"INST",  NULL, NULL}, // 106
     {"ISOZ",  NULL, NULL}, // 107 isoz_update
     {"ISZS",  NULL, NULL}, // 108 isoz_update
@@ -128,7 +129,7 @@ const element_functions element_function_table[element_count] = {
     {"PSTS",  NULL, NULL}, // 112
     {"ANAR",  anar_update, NULL}, // 113 anar_update
     {"VINE",  NULL, NULL}, // 114 vine_update
-    {"INVS",  NULL, NULL}, // 115 invs_graphics
+    {"INVS",  NULL, invs_graphics}, // 115 invs_graphics
     {"EQVE",  NULL, NULL}, // 116
     {"SPWN2", NULL, NULL}, // 117 spwn2_update
     {"SPWN",  NULL, NULL}, // 118 spwn_update
@@ -137,46 +138,46 @@ const element_functions element_function_table[element_count] = {
     {"SHD3",  NULL, NULL}, // 121 shd3_update
     {"SHD4",  NULL, NULL}, // 122 shd4_update
     {"LOLZ",  NULL, NULL}, // 123 love_update
-    {"WIFI",  NULL, NULL}, // 124 wifi_update, wifi_graphics
-    {"FILT",  NULL, NULL}, // 125 filt_graphics
+    {"WIFI",  NULL, wifi_graphics}, // 124 wifi_update, wifi_graphics
+    {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
     {"ARAY",  NULL, NULL}, // 126 aray_update
-    {"BRAY",  NULL, NULL}, // 127 bray_graphics
+    {"BRAY",  NULL, bray_graphics}, // 127 bray_graphics
     {"STK2",  NULL, NULL}, // 128 stk2_update, stickman_graphics
-    {"BOMB",  NULL, NULL}, // 129 bomb_update, bomb_graphics
+    {"BOMB",  NULL, bomb_graphics}, // 129 bomb_update, bomb_graphics
     {"C-5",   c5_update, NULL}, // 130 c5_update
     {"SING",  NULL, NULL}, // 131 sing_update
-    {"QRTZ",  NULL, NULL}, // 132 qrtz_update, qrtz_graphics
-    {"PQRT",  NULL, NULL}, // 133 qrtz_update, qrtz_graphics
-    {"EMP",   NULL, NULL}, // 134 emp_update, emp_graphics
+    {"QRTZ",  NULL, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
+    {"PQRT",  NULL, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
+    {"EMP",   NULL, emp_graphics}, // 134 emp_update, emp_graphics
     {"BREL",  NULL, NULL}, // 135 brel_update
-    {"ELEC",  NULL, NULL}, // 136 elec_update, elec_graphics
-    {"ACEL",  NULL, NULL}, // 137 acel_update, acel_graphics
-    {"DCEL",  NULL, NULL}, // 138 dcel_update, dcel_graphics
+    {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
+    {"ACEL",  NULL, acel_graphics}, // 137 acel_update, acel_graphics
+    {"DCEL",  NULL, dcel_graphics}, // 138 dcel_update, dcel_graphics
     {"TNT",   NULL, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
-    {"GEL",   NULL, NULL}, // 142 gel_update, gel_graphics
+    {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
     {"TTAN",  NULL, NULL}, // 144 ttan_update
-    {"EXOT",  NULL, NULL}, // 145 exot_update, exot_graphics
+    {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
-    {"EMBR",  embr_update, NULL}, // 147 embr_update, embr_graphics
+    {"EMBR",  embr_update, embr_graphics}, // 147 embr_update, embr_graphics
     {"HYGN",  NULL, NULL}, // 148 hygn_update
     {"SOAP",  NULL, NULL}, // 149 soap_update
     {"BHOL",  NULL, NULL}, // 150 bhol_update
     {"WHOL",  NULL, NULL}, // 151 whol_update
     {"MERC",  NULL, NULL}, // 152 merc_update
-    {"PBCN",  NULL, NULL}, // 153 pbcn_graphics
-    {"GPMP",  NULL, NULL}, // 154 gpmp_update, gpmp_graphics
-    {"CLST",  NULL, NULL}, // 155 clst_update, clst_graphics
-    {"WIRE",  NULL, NULL}, // 156 wire_update, wire_graphics
-    {"GBMB",  NULL, NULL}, // 157 gbmb_update, gbmb_graphics
+    {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
+    {"GPMP",  NULL, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
+    {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
+    {"WIRE",  NULL, wire_graphics}, // 156 wire_update, wire_graphics
+    {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
     {"FRAY",  NULL, NULL}, // 159 fray_update
     {"RPEL",  NULL, NULL}, // 160 rpel_update
     {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics
-    {"DTEC",  NULL, NULL}, // 162 dtec_update, dtec_graphics
-    {"DMG",   NULL, NULL}, // 163 dmg_update, dmg_graphics
+    {"DTEC",  NULL, dtec_graphics}, // 162 dtec_update, dtec_graphics
+    {"DMG",   NULL, dmg_graphics}, // 163 dmg_update, dmg_graphics
     {"TSNS",  NULL, NULL}, // 164 tsns_update
     {"BALL",  NULL, NULL}, // 165
     {"ANIM",  NULL, NULL}, // 166 anim_update
@@ -188,12 +189,12 @@ const element_functions element_function_table[element_count] = {
     {"VRSS",  NULL, NULL}, // 172 virs_update
     {"VRSG",  NULL, NULL}, // 173 virs_update
     {"CURE",  NULL, NULL}, // 174
-    {"ACTV",  NULL, NULL}, // 175 actv_graphics
-    {"PINV",  NULL, NULL}, // 176 pinv_graphics
+    {"ACTV",  NULL, actv_graphics}, // 175 actv_graphics
+    {"PINV",  NULL, pinv_graphics}, // 176 pinv_graphics
     {"RAZR",  NULL, NULL}, // 177
     {"COND",  NULL, NULL}, // 178
-    {"PWHT",  NULL, NULL}, // 179 pwht_update, pwht_graphics
-    {"EXPL",  NULL, NULL}, // 180 expl_update, expl_graphics
+    {"PWHT",  NULL, pwht_graphics}, // 179 pwht_update, pwht_graphics
+    {"EXPL",  NULL, expl_graphics}, // 180 expl_update, expl_graphics
 };
 
 void elem_install_functions(void)
