@@ -12,6 +12,7 @@ const void *prop_tool_value;
 int prop_tool_format;
 int selected_left = 1;
 int selected_right;
+int last_selected_tool = 1;
 int visible_sections = 16;
 int active_menu;
 int show_hidden;
