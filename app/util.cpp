@@ -1,4 +1,4 @@
-// Shared utilities used by the engine and the front end alike.
+// Headless utilities used by the engine and the front end alike.
 #include "app/util.h"
 
 #include <math.h>
@@ -24,11 +24,20 @@ float util_clamp_float(float value, float min, float max)
 
 int util_get_sign(float v)
 {
-    if (v < 0)
-        return -1;
     if (v > 0)
         return 1;
-    return 0;
+    if (v == 0)
+        return 0;
+    return -1;
+}
+
+int util_ramp_to_byte(float v, float low, float high)
+{
+    if (!(v >= low))
+        return 0;
+    if (v > high)
+        return 255;
+    return (int)((v - low) * 255 / (high - low));
 }
 
 // Hue in degrees, saturation and value 0..255. A hue of 360 or more adds only
@@ -54,6 +63,31 @@ void util_convert_hsv_to_rgb(int h, int s, int v, int *r, int *g, int *b)
     *r += m;
     *g += m;
     *b += m;
+}
+
+// Red is hue 0, yellow 60, green 120, cyan 180, blue 240, magenta 300.
+void util_convert_rgb_to_hsv(int r, int g, int b, int *h, int *s, int *v)
+{
+    float rf = r * 0.003921569f, gf = g * 0.003921569f, bf = b * 0.003921569f;
+    float mx = fmaxf(rf, fmaxf(gf, bf));
+    float mn = fminf(rf, fminf(gf, bf));
+    if (mx == mn) {
+        *h = 0;
+        *s = 0;
+        *v = (int)(mn * 255);
+        return;
+    }
+    float d = mx - mn;
+    float hue;
+    if (rf == mn)
+        hue = (3 - (gf - bf) / d) * 60;
+    else if (bf != mn)
+        hue = (5 - (bf - rf) / d) * 60;
+    else
+        hue = (1 - (rf - gf) / d) * 60;
+    *h = (int)hue;
+    *s = (int)(d / mx * 255);
+    *v = (int)(mx * 255);
 }
 
 int util_is_brush_tool(int code)
@@ -89,4 +123,49 @@ void util_set_border_walls(void)
         wall_map[y][0] = WL_WALL;
         wall_map[y][cell_cols - 1] = WL_WALL;
     }
+}
+
+void util_clear_border_walls(void)
+{
+    for (int x = 0; x < cell_cols; x++) {
+        wall_map[0][x] = 0;
+        wall_map[cell_rows - 1][x] = 0;
+    }
+    for (int y = 0; y < cell_rows; y++) {
+        wall_map[y][0] = 0;
+        wall_map[y][cell_cols - 1] = 0;
+    }
+}
+
+mat2 util_make_mat2(float a, float b, float c, float d)
+{
+    mat2 m = {a, b, c, d};
+    return m;
+}
+
+vec2 util_make_vec2(float x, float y)
+{
+    vec2 v = {x, y};
+    return v;
+}
+
+mat2 util_mul_mat2(mat2 m, mat2 n)
+{
+    return util_make_mat2(m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d,
+                          m.c * n.a + m.d * n.c, m.c * n.b + m.d * n.d);
+}
+
+vec2 util_mul_mat2_vec2(mat2 m, vec2 v)
+{
+    return util_make_vec2(m.a * v.x + m.b * v.y, m.c * v.x + m.d * v.y);
+}
+
+vec2 util_add_vec2(vec2 v, vec2 w)
+{
+    return util_make_vec2(v.x + w.x, v.y + w.y);
+}
+
+vec2 util_sub_vec2(vec2 v, vec2 w)
+{
+    return util_make_vec2(v.x - w.x, v.y - w.y);
 }

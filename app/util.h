@@ -1,18 +1,90 @@
-// Shared utilities: clamps, colour conversion, byte masks, border walls, FPU mode.
+// Shared utilities: clamps and ramps, colour conversion, 2 x 2 matrices,
+// tool-code tests, border walls, byte masks, text and file helpers, the
+// clipboard and the processor check.
+//
+// app/util.cpp holds the headless ones (the engine links it); the text and
+// file helpers live in app/util_text.cpp, the clipboard in
+// app/util_clipboard.cpp and the processor check in app/util_cpu.cpp.
 #ifndef GROVIX_APP_UTIL_H
 #define GROVIX_APP_UTIL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Sets the MXCSR flush-to-zero and denormals-are-zero bits for this thread.
 void util_enable_flush_denormals(void);
 
+// min when value < min or is not a number, max when value >= max.
 float util_clamp_float(float value, float min, float max);
+// 1, 0 or -1; -1 also for a value that is not a number.
 int util_get_sign(float v);
+// 0 below low (or not a number), 255 above high, else the truncated ramp.
+int util_ramp_to_byte(float v, float low, float high);
 void util_convert_hsv_to_rgb(int h, int s, int v, int *r, int *g, int *b);
+// Hue 0..359, saturation and value 0..255.
+void util_convert_rgb_to_hsv(int r, int g, int b, int *h, int *s, int *v);
 int util_is_brush_tool(int code);
 int util_is_deco_tool(int code);
 void util_mask_bytes(uint8_t *dest, const uint8_t *mask, int length, int mask_length);
+// The ring of wall_map cells round the grid: WALL, or cleared.
 void util_set_border_walls(void);
+void util_clear_border_walls(void);
+
+// [[a, b], [c, d]] and (x, y), passed by value.
+struct mat2 {
+    float a, b, c, d;
+};
+struct vec2 {
+    float x, y;
+};
+mat2 util_make_mat2(float a, float b, float c, float d);
+vec2 util_make_vec2(float x, float y);
+mat2 util_mul_mat2(mat2 m, mat2 n);
+vec2 util_mul_mat2_vec2(mat2 m, vec2 v);
+vec2 util_add_vec2(vec2 v, vec2 w);
+vec2 util_sub_vec2(vec2 v, vec2 w);
+
+// Appends text to the NUL-terminated buffer of `capacity` bytes, cutting it
+// at the capacity; 1 when all of it fitted, 0 when it was cut.
+int util_append_text(char *buffer, size_t capacity, const char *text);
+// The same with every byte but A-Z, a-z and 0-9 written as %XX (so text may
+// grow to three times its length); an escape is never cut in half.
+int util_append_url_encoded(char *buffer, size_t capacity, const char *text);
+// Heap copy (caller frees); NULL for NULL or when memory runs out.
+char *util_dup_string(const char *text);
+// The whole file in a new heap buffer (not terminated) and its size; NULL
+// when it cannot be opened or the buffer cannot be had (caller frees).
+char *util_read_file(const char *path, int *size);
+// POSIX basic regular expression: 0 match, non-zero no match, 1 bad pattern.
+int util_match_regex(const char *text, const char *pattern);
+// Cuts text in place where it gets wider than width pixels, then turns every
+// byte outside 32..126 into a blank.
+void util_fit_text_to_width(char *text, int width);
+
+// A singly linked list of heap text copies; the list is its first node.
+struct text_list {
+    char *text; // NULL allowed
+    text_list *next;
+};
+// Puts a copy of text at the front; 0 when memory runs out.
+int util_push_text_list(text_list **list, const char *text);
+int util_find_in_text_list(const text_list *list, const char *text);
+void util_free_text_list(text_list **list);
+
+// Keeps a copy of text (NULL: none) and claims the X11 clipboard selection
+// when the window runs on X11.
+void util_set_clipboard_text(const char *text);
+// Pasting from other programs is not supported: says so and returns "".
+const char *util_get_clipboard_text(void);
+// The held text served to other programs (NULL when none), and its release
+// when another program takes the selection.
+const char *util_held_clipboard_text(void);
+void util_release_clipboard_text(void);
+
+// 1 when the processor lacks the vector unit of this build (SSE, or SSE2 in
+// the SSE2 build). Built without that unit's instructions, so main can call
+// it first. The environment variable GROVIX_CPUID_EDX (hexadecimal) stands
+// in for the feature word of CPUID leaf 1, for testing.
+int util_check_vector_unit(void);
 
 #endif

@@ -1,0 +1,84 @@
+// Test helper: a private Xvfb server for tests that need a real X11 window.
+// Xvfb picks a free display itself (-displayfd), so tests running side by
+// side never share a server. Start it in SetUp, stop it in TearDown.
+#ifndef GROVIX_TESTS_XVFB_DISPLAY_H
+#define GROVIX_TESTS_XVFB_DISPLAY_H
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+struct xvfb_display {
+    pid_t pid = -1;
+    int number = -1;
+
+    // Starts "Xvfb -screen 0 <geometry>", points DISPLAY at it and selects
+    // SDL's X11 driver. 0 on failure.
+    int start(const char *geometry = "1024x768x24")
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 0;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten",
+                   "tcp", (char *)NULL);
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            return 0;
+        }
+        std::string digits;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            digits += c;
+        }
+        close(fds[0]);
+        if (digits.empty()) {
+            stop();
+            return 0;
+        }
+        number = atoi(digits.c_str());
+        setenv("DISPLAY", name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return 1;
+    }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        waitpid(pid, NULL, 0);
+        pid = -1;
+    }
+
+    std::string name() const { return ":" + std::to_string(number); }
+
+    static void sleep_ms(int ms)
+    {
+        struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+        nanosleep(&t, NULL);
+    }
+};
+
+#endif
