@@ -49,6 +49,7 @@ void air_init_kernel(void)
 // centre's value. Shared by the maps smoothed at one cell.
 struct air_taps {
     uint8_t use[3][3];
+    uint8_t all; // every neighbour takes part: the common open-air case
 };
 
 static void air_find_taps(air_taps *t, const uint8_t (*block)[cell_cols], int x, int y, int max_x, int max_y)
@@ -61,12 +62,31 @@ static void air_find_taps(air_taps *t, const uint8_t (*block)[cell_cols], int x,
         }
     }
     t->use[1][1] = 0;
+    int n = 0;
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 3; i++)
+            n += t->use[j][i];
+    t->all = n == 8;
 }
 
 static float air_smooth(const float (*m)[cell_cols], const air_taps *t, int x, int y)
 {
     float centre = m[y][x];
     float s = 0;
+    if (t->all) {
+        // Same terms in the same order as the general loop below.
+        const float *up = m[y - 1], *row = m[y], *down = m[y + 1];
+        s += air_kernel[0][0] * up[x - 1];
+        s += air_kernel[0][1] * up[x];
+        s += air_kernel[0][2] * up[x + 1];
+        s += air_kernel[1][0] * row[x - 1];
+        s += air_kernel[1][1] * centre;
+        s += air_kernel[1][2] * row[x + 1];
+        s += air_kernel[2][0] * down[x - 1];
+        s += air_kernel[2][1] * down[x];
+        s += air_kernel[2][2] * down[x + 1];
+        return s;
+    }
     for (int j = -1; j <= 1; j++)
         for (int i = -1; i <= 1; i++) {
             float v = t->use[j + 1][i + 1] ? m[y + j][x + i] : centre;
