@@ -1,6 +1,9 @@
 // The flame routine: how flames end, what they ignite, and the legacy rules.
 #include <math.h>
 
+#include "elements/element_functions.h"
+#include "sim/frame_update.h"
+#include "sim/movement_rules.h"
 #include "tests/elements/burning_fixture.h"
 
 namespace {
@@ -222,6 +225,25 @@ TEST_F(FireTest, NonFinitePressureIsHarmless)
     pressure_at(101, 100) = INFINITY;
     fire_update(i, 100, 100, 8, 8);
     EXPECT_EQ(parts[n].type, EL_FIRE);
+}
+
+TEST_F(FireTest, DyingFlameInTheFrame)
+{
+    elem_install_functions();
+    sim_build_move_table();
+    const struct {
+        float temp;
+        int want;
+    } cases[] = {{624.0f, EL_SMKE}, {625.0f, 0}};
+    for (const auto &c : cases) {
+        sim_reset();
+        int i = place(300, 200, EL_FIRE);
+        parts[i].life = 3;
+        parts[i].temp = c.temp;
+        for (int k = 0; k < 4 && parts[i].type == EL_FIRE; k++)
+            sim_update_frame();
+        EXPECT_EQ(parts[i].type, c.want) << c.temp;
+    }
 }
 
 } // namespace
