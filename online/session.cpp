@@ -1,0 +1,4 @@
+// The session record.
+#include "online/session.h"
+
+session_t session;
