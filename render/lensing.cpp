@@ -52,6 +52,31 @@ static inline void lens_field(int x, int y, float *gx, float *gy)
     *gy = grav_y_map[cell];
 }
 
+// One cell's pixels x0 .. x0 + 3 of row y: the vertical samples depend on
+// the row and the cell only, so they are found once.
+static void lens_cell_row(const uint32_t *src, uint32_t *dst, int x0, int y, float gx, float gy)
+{
+    float fy = y + 0.5f;
+    int ry, gys, by;
+    if (!lens_coordinate(fy - 0.75f * gy, grid_height, &ry) ||
+        !lens_coordinate(fy - 0.875f * gy, grid_height, &gys) || !lens_coordinate(fy - gy, grid_height, &by))
+        return;
+    const uint32_t *red_row = src + ry * screen_width, *green_row = src + gys * screen_width;
+    const uint32_t *blue_row = src + by * screen_width;
+    uint32_t *d = dst + y * screen_width;
+    for (int x = x0; x < x0 + cell_size; x++) {
+        float fx = x + 0.5f;
+        int rx, gxs, bx;
+        if (!lens_coordinate(fx - 0.75f * gx, grid_width, &rx) ||
+            !lens_coordinate(fx - 0.875f * gx, grid_width, &gxs) || !lens_coordinate(fx - gx, grid_width, &bx))
+            continue;
+        uint32_t r = lens_add(d[x] >> 16 & 0xFF, red_row[rx] >> 16 & 0xFF);
+        uint32_t g = lens_add(d[x] >> 8 & 0xFF, green_row[gxs] >> 8 & 0xFF);
+        uint32_t b = lens_add(d[x] & 0xFF, blue_row[bx] & 0xFF);
+        d[x] = r << 16 | g << 8 | b;
+    }
+}
+
 void render_warp_effect(const uint32_t *src, uint32_t *dst)
 {
     float gx, gy;
@@ -66,8 +91,8 @@ void render_warp_effect(const uint32_t *src, uint32_t *dst)
     }
     // Separate pictures give the same result in any order; rows are faster.
     for (int y = 0; y < grid_height; y++)
-        for (int x = 0; x < grid_width; x++) {
+        for (int x = 0; x < grid_width; x += cell_size) {
             lens_field(x, y, &gx, &gy);
-            lens_pixel(src, dst, x, y, gx, gy);
+            lens_cell_row(src, dst, x, y, gx, gy);
         }
 }

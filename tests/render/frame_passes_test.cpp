@@ -217,15 +217,26 @@ protected:
     {
         FramePassesTest::SetUp();
         ASSERT_EQ(x.start("800x600x24"), 1) << "Xvfb did not start";
+        // The server resets whenever its last client leaves and refuses
+        // connections meanwhile: one connection is held for the whole test.
+        for (int tries = 0; tries < 200 && !hold; tries++) {
+            hold = XOpenDisplay(x.name().c_str());
+            if (!hold)
+                xvfb_display::sleep_ms(25);
+        }
+        ASSERT_NE(hold, nullptr) << "Xvfb takes no connections";
         window_scale = 1;
         kiosk_enable = 0;
     }
     void TearDown() override
     {
         SDL_Quit();
+        if (hold)
+            XCloseDisplay(hold);
         x.stop();
     }
     xvfb_display x;
+    Display *hold = NULL;
 };
 
 void build_scene(void)

@@ -1,0 +1,150 @@
+// The picture of a full grid: render_background plus render_scene, with the
+// default modes and with the field views, persistence, halos and lensing on,
+// and a whole frame with the particle update between the passes. Together
+// they must fit well inside the 16.7 ms of a 60 fps frame on one core.
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "app/app_state.h"
+#include "app/util.h"
+#include "elements/element_functions.h"
+#include "render/fire_layer.h"
+#include "render/frame_buffer.h"
+#include "render/frame_passes.h"
+#include "render/render_modes.h"
+#include "render/render_state.h"
+#include "sim/element_table.h"
+#include "sim/frame_update.h"
+#include "sim/gravity/gravity.h"
+#include "sim/movement_rules.h"
+#include "sim/particles.h"
+#include "sim/sim_state.h"
+#include "sim/wall_table.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+const int bench_mix[] = {EL_DUST, EL_SAND, EL_WATR, EL_OIL,  EL_GAS,
+                         EL_STNE, EL_METL, EL_WOOD, EL_SALT, EL_GLAS};
+const int bench_mix_count = sizeof(bench_mix) / sizeof(bench_mix[0]);
+
+void bench_init(void)
+{
+    static int done;
+    if (done)
+        return;
+    done = 1;
+    util_enable_flush_denormals();
+    elem_install_functions();
+    grav_alloc_maps();
+    sim_build_move_table();
+    render_init_mode_lists();
+    render_init_fire_alpha(1.0f);
+    render_alloc_graphics_cache();
+    render_init_fire_gradients();
+    sand_effect = 0;
+}
+
+// A full grid of particles in 8 x 8 blocks, the border walls, a band of
+// each drawn wall kind, streamlines and all 16 signs.
+void bench_fill(void)
+{
+    srand(12345);
+    bframe = 1;
+    sim_reset();
+    paused = 0;
+    for (int y = grid_margin; y < grid_height - grid_margin; y++)
+        for (int x = grid_margin; x < grid_width - grid_margin; x++)
+            sim_create_particle(create_unchecked, x, y, bench_mix[((x / 8) * 7 + (y / 8) * 3) % bench_mix_count]);
+    const int kinds[] = {WL_WALL, WL_GRAVWALL, WL_EWALL, WL_ELECWALL, WL_DETECTOR, WL_EHOLE, WL_FAN};
+    for (int k = 0; k < 7; k++)
+        for (int cx = 5; cx < 148; cx++)
+            wall_map[10 + 10 * k][cx] = (uint8_t)kinds[k];
+    for (int cx = 5; cx < 148; cx += 8)
+        wall_map[85][cx] = WL_STREAM;
+    for (int i = 0; i < max_signs; i++) {
+        signs[i].x = 20 + (i % 4) * 150;
+        signs[i].y = 40 + (i / 4) * 90;
+        signs[i].justification = i % 3;
+        snprintf(signs[i].text, sizeof(signs[i].text), "%s",
+                 i % 4 == 0 ? "{t}" : i % 4 == 1 ? "{p}" : i % 4 == 2 ? "{c:1234|A save}" : "A sign");
+    }
+    for (int cy = 0; cy < cell_rows; cy++)
+        for (int cx = 0; cx < cell_cols; cx++) {
+            pressure_map[cy][cx] = (cx - 76) / 10.0f;
+            velocity_x_map[cy][cx] = 1.0f;
+            velocity_y_map[cy][cx] = (cy - 48) / 40.0f;
+            grav_x_map[cy * cell_cols + cx] = (cx - 76) / 40.0f;
+            grav_y_map[cy * cell_cols + cx] = (cy - 48) / 40.0f;
+        }
+}
+
+void bench_modes(int heavy)
+{
+    display_mode = heavy ? DISP_AIR_PRESSURE | DISP_PERSISTENT | DISP_BLOB | DISP_WARP : 0;
+    gravityEnable = heavy; // the lensing and field lines read the field maps only
+    drawgrav_enable = heavy;
+    render_mode = 0xFFF381;
+}
+
+void BM_RenderFullGrid(benchmark::State &state)
+{
+    bench_init();
+    bench_fill();
+    sim_update_frame(); // builds the maps
+    bench_modes(0);
+    for (auto _ : state) {
+        render_background(video_buffer);
+        render_scene(video_buffer, video_buffer);
+    }
+    state.counters["particles"] = part_count;
+}
+
+// Warp on: drawn into the warp target and lensed onto the frame buffer.
+void BM_RenderFullGridFieldViews(benchmark::State &state)
+{
+    bench_init();
+    bench_fill();
+    sim_update_frame();
+    bench_modes(1);
+    for (auto _ : state) {
+        for (int i = 0; i < persistence_width * persistence_height; i++)
+            video_buffer[i] = 0;
+        render_background(warp_buffer);
+        render_scene(warp_buffer, video_buffer);
+    }
+    gravityEnable = 0;
+    drawgrav_enable = 0;
+    state.counters["particles"] = part_count;
+}
+
+// Refilled every 60 frames so the measured frames keep particles moving.
+void BM_FrameWithPicture(benchmark::State &state)
+{
+    bench_init();
+    bench_fill();
+    bench_modes(0);
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames++ == 60) {
+            state.PauseTiming();
+            bench_fill();
+            frames = 1;
+            state.ResumeTiming();
+        }
+        render_background(video_buffer);
+        sim_update_frame();
+        render_scene(video_buffer, video_buffer);
+    }
+    state.counters["particles"] = part_count;
+}
+
+BENCHMARK(BM_RenderFullGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFullGridFieldViews)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithPicture)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
