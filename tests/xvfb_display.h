@@ -4,6 +4,7 @@
 #ifndef GROVIX_TESTS_XVFB_DISPLAY_H
 #define GROVIX_TESTS_XVFB_DISPLAY_H
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,8 +36,10 @@ struct xvfb_display {
                 dup2(devnull, 2);
             }
             std::string fd = std::to_string(fds[1]);
+            // -noreset: the server would otherwise restart whenever its last
+            // client leaves, refusing connections for a moment.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten",
-                   "tcp", (char *)NULL);
+                   "tcp", "-noreset", (char *)NULL);
             _exit(127);
         }
         close(fds[1]);
@@ -58,9 +61,19 @@ struct xvfb_display {
             return 0;
         }
         number = atoi(digits.c_str());
-        setenv("DISPLAY", name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        return 1;
+        // Wait until the server takes connections.
+        for (int tries = 0; tries < 200; tries++) {
+            Display *d = XOpenDisplay(name().c_str());
+            if (d) {
+                XCloseDisplay(d);
+                setenv("DISPLAY", name().c_str(), 1);
+                setenv("SDL_VIDEODRIVER", "x11", 1);
+                return 1;
+            }
+            sleep_ms(25);
+        }
+        stop();
+        return 0;
     }
 
     void stop()

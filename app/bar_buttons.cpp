@@ -1,0 +1,18 @@
+// Bottom-bar buttons and tool-tips. Not built yet: the bar has no actions.
+#include "app/bar_buttons.h"
+
+void app_update_bar_tooltips(void)
+{
+}
+
+void app_handle_bar_buttons(void)
+{
+}
+
+void app_draw_bar_tooltip(void)
+{
+}
+
+void app_follow_sign_links(int x, int y)
+{
+}

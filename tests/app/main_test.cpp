@@ -1,0 +1,283 @@
+// The programs themselves, run under a private Xvfb: the window, its caption
+// and size at both scales, the intro text, quitting, and the processor check.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../xvfb_display.h"
+
+namespace {
+
+const char *program_path(void)
+{
+#if defined(GROVIX_ISA_sse2)
+    return GROVIX_BINARY_DIR "/grovix-sse2";
+#else
+    return GROVIX_BINARY_DIR "/grovix-sse";
+#endif
+}
+
+std::string run_output(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+struct ProgramTest : testing::Test {
+    xvfb_display x;
+    std::string dir;
+    pid_t pid = -1;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(access(program_path(), X_OK), 0) << program_path() << " is not built";
+        ASSERT_EQ(x.start("1280x1024x24"), 1) << "Xvfb did not start";
+        char tmpl[] = "/tmp/grovix_run_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, NULL, 0);
+        }
+        x.stop();
+        std::string rm = "rm -rf " + dir;
+        if (system(rm.c_str()) != 0)
+            ADD_FAILURE() << rm;
+    }
+
+    // Starts the program in the scratch directory with its standard error in
+    // dir/stderr.txt.
+    void start(std::vector<std::string> args, const char *cpuid = nullptr)
+    {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            dup2(out, 1);
+            if (cpuid)
+                setenv("GROVIX_CPUID_EDX", cpuid, 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<char *> argv;
+            argv.push_back((char *)program_path());
+            for (auto &a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            execv(program_path(), argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+    }
+
+    // The id of the window with the caption, waiting for it to appear.
+    std::string find_window(void)
+    {
+        for (int tries = 0; tries < 150; tries++) {
+            std::string id = run_output("DISPLAY=" + x.name() +
+                                        " xdotool search --name \"Orwen5's Mod\" 2>/dev/null");
+            if (!id.empty())
+                return id.substr(0, id.find('\n'));
+            xvfb_display::sleep_ms(100);
+        }
+        return "";
+    }
+
+    void window_size(const std::string &id, int *w, int *h)
+    {
+        std::string info = run_output("DISPLAY=" + x.name() + " xwininfo -id " + id);
+        *w = *h = -1;
+        size_t a = info.find("Width: "), b = info.find("Height: ");
+        if (a != std::string::npos)
+            *w = atoi(info.c_str() + a + 7);
+        if (b != std::string::npos)
+            *h = atoi(info.c_str() + b + 8);
+    }
+
+    // The window's pixels as RGB bytes.
+    std::string capture(const std::string &id)
+    {
+        return run_output("DISPLAY=" + x.name() + " import -window " + id +
+                          " -depth 8 rgb:- 2>/dev/null");
+    }
+
+    // Waits for the program to end; its exit status, or -1.
+    int wait_exit(int seconds)
+    {
+        for (int k = 0; k < seconds * 20; k++) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            xvfb_display::sleep_ms(50);
+        }
+        return -2;
+    }
+
+    std::string read_file(const char *name)
+    {
+        std::string path = dir + "/" + name;
+        FILE *f = fopen(path.c_str(), "rb");
+        std::string s;
+        if (!f)
+            return s;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+        return s;
+    }
+};
+
+// Counts pixels in the rectangle close to the colour.
+int count_colour(const std::string &rgb, int width, int x0, int y0, int x1, int y1, int r, int g, int b)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            size_t at = ((size_t)y * width + x) * 3;
+            if (at + 2 >= rgb.size())
+                continue;
+            int pr = (unsigned char)rgb[at], pg = (unsigned char)rgb[at + 1],
+                pb = (unsigned char)rgb[at + 2];
+            n += abs(pr - r) < 24 && abs(pg - g) < 24 && abs(pb - b) < 24;
+        }
+    return n;
+}
+
+TEST_F(ProgramTest, OpensTheWindowAndDrawsTheIntro)
+{
+    start({});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << "no window; stderr: " << read_file("stderr.txt");
+    int w, h;
+    window_size(id, &w, &h);
+    EXPECT_EQ(w, 629);
+    EXPECT_EQ(h, 424);
+    xvfb_display::sleep_ms(1500);
+    std::string rgb = capture(id);
+    ASSERT_EQ(rgb.size(), (size_t)629 * 424 * 3);
+    // The first intro line is drawn in (255, 75, 75) from (16, 20); the last
+    // one, the build flags, in (32, 170, 255) lower down.
+    EXPECT_GT(count_colour(rgb, 629, 16, 20, 400, 30, 255, 75, 75), 100);
+    EXPECT_GT(count_colour(rgb, 629, 16, 200, 400, 420, 32, 170, 255), 100);
+    // Closing the window ends the program normally.
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_exit(20), 0) << read_file("stderr.txt");
+}
+
+TEST_F(ProgramTest, DoubleScaleWindow)
+{
+    start({"scale:2"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << "no window; stderr: " << read_file("stderr.txt");
+    int w, h;
+    window_size(id, &w, &h);
+    EXPECT_EQ(w, 1258);
+    EXPECT_EQ(h, 848);
+    xvfb_display::sleep_ms(1000);
+    std::string rgb = capture(id);
+    ASSERT_EQ(rgb.size(), (size_t)1258 * 848 * 3);
+    EXPECT_GT(count_colour(rgb, 1258, 32, 40, 800, 60, 255, 75, 75), 400);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_exit(20), 0);
+}
+
+TEST_F(ProgramTest, UnsupportedProcessorShowsTheMessageAndFails)
+{
+    start({}, "0"); // a feature word without SSE or SSE2
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << "no window; stderr: " << read_file("stderr.txt");
+    xvfb_display::sleep_ms(500);
+    std::string rgb = capture(id);
+    ASSERT_EQ(rgb.size(), (size_t)629 * 424 * 3);
+    // The box's "Error:" title in (255, 64, 32) and its white message.
+    EXPECT_GT(count_colour(rgb, 629, 190, 165, 240, 180, 255, 64, 32), 20);
+    EXPECT_GT(count_colour(rgb, 629, 190, 183, 420, 195, 255, 255, 255), 100);
+    EXPECT_EQ(read_file("stderr.txt"), "Unsupported CPU. Try another version.\n");
+    std::string key = "DISPLAY=" + x.name() + " xdotool mousemove 300 200 key Escape >/dev/null 2>&1";
+    int status = -2;
+    for (int k = 0; k < 20 && status == -2; k++) {
+        if (system(key.c_str()) != 0)
+            ADD_FAILURE() << "xdotool failed";
+        status = wait_exit(1);
+    }
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(ProgramTest, UnsupportedProcessorWithoutADisplay)
+{
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    start({}, "0");
+    EXPECT_EQ(wait_exit(20), 1);
+    EXPECT_EQ(read_file("stderr.txt"), "Unsupported CPU. Try another version.\n");
+}
+
+// main checks the processor before anything else runs; the code on that
+// path must use no vector registers at all (no SSE2 in grovix-sse2, no SSE
+// in grovix-sse), whatever the compiler options of the other files.
+TEST(ProgramCode, TheProcessorCheckPathUsesNoVectorUnit)
+{
+    ASSERT_EQ(access(program_path(), R_OK), 0) << program_path() << " is not built";
+    std::string dis = run_output(std::string("objdump -d -C --no-show-raw-insn ") + program_path());
+    ASSERT_FALSE(dis.empty()) << "objdump gave nothing";
+    static const char *prefixes[] = {"main", "util_check_vector_unit(", "app_report_unsupported_cpu(",
+                                     "report_", "cpuid_features("};
+    int checked = 0, found_main = 0, found_check = 0, found_report = 0;
+    std::string current;
+    bool watched = false;
+    size_t pos = 0;
+    while (pos < dis.size()) {
+        size_t end = dis.find('\n', pos);
+        if (end == std::string::npos)
+            end = dis.size();
+        std::string line = dis.substr(pos, end - pos);
+        pos = end + 1;
+        size_t open = line.find(" <"), close = line.rfind(">:");
+        if (open != std::string::npos && close != std::string::npos && close > open &&
+            line.find('\t') == std::string::npos) {
+            current = line.substr(open + 2, close - open - 2);
+            watched = false;
+            for (const char *p : prefixes) {
+                std::string pre = p;
+                if (current == "main" ? pre == "main" : (pre != "main" && current.rfind(pre, 0) == 0))
+                    watched = true;
+            }
+            if (watched) {
+                checked++;
+                found_main |= current == "main";
+                found_check |= current.rfind("util_check_vector_unit(", 0) == 0;
+                found_report |= current.rfind("app_report_unsupported_cpu(", 0) == 0;
+            }
+            continue;
+        }
+        if (watched)
+            EXPECT_TRUE(line.find("xmm") == std::string::npos && line.find("%mm") == std::string::npos)
+                << current << ": " << line;
+    }
+    EXPECT_TRUE(found_main && found_check && found_report) << "checked " << checked << " functions";
+}
+
+} // namespace
