@@ -22,4 +22,8 @@ int sim_ball_exists(int n);
 // frame update after the particle pass, does nothing while not running.
 void sim_update_balls(void);
 
+// A new ball of moving-solid element `element` filling the brush at (x, y);
+// refused while 255 balls exist.
+void sim_create_ball(int x, int y, int rx, int ry, int element);
+
 #endif
