@@ -85,6 +85,8 @@ protected:
         visible_sections = 16;
         active_menu = 0;
         save_mode = 3;
+        saved_error = save_show_error;
+        saved_info = save_show_info;
         bson_print_func = save_test_quiet_print;
         save_show_error = save_test_error_box;
         save_show_info = save_test_info_box;
@@ -94,7 +96,11 @@ protected:
     {
         sim_reset();
         bson_print_func = printf;
+        save_show_error = saved_error;
+        save_show_info = saved_info;
     }
+    void (*saved_error)(const char *);
+    void (*saved_info)(const char *, const char *);
 };
 
 // Puts a live particle of type t at pixel (x, y) into slot i.
