@@ -166,6 +166,8 @@ int script_element_update(int t, int i, int x, int y, int empty_neighbours, int 
     lua_State *L = script_state;
     if (!L || t < 1 || t > 180 || !script_update_refs[t] || !lua_checkstack(L, 8))
         return 0;
+    int live = i >= 0 && i < max_parts;
+    int type_before = live ? parts[i].type : 0;
     int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, script_update_refs[t]);
     lua_pushinteger(L, i);
@@ -181,7 +183,7 @@ int script_element_update(int t, int i, int x, int y, int empty_neighbours, int 
     lua_settop(L, top);
     // A function that removed its particle (or whose slot now holds another
     // one) leaves nothing for the pass to go on with.
-    if (i >= 0 && i < max_parts && parts[i].type != t)
+    if (live && parts[i].type != type_before)
         return 1;
     return result;
 }

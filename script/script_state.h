@@ -18,7 +18,7 @@ extern int32_t script_graphics_refs[181];
 extern uint32_t script_loop_timer;
 
 // Runs element t's scripted update for particle i; 0 when t has none, else
-// 1 when the function returned true (or left particle i gone).
+// 1 when the function returned true or removed or replaced particle i.
 int script_call_element_update(int t, int i, int x, int y, int empty_neighbours, int unlike_neighbours);
 // Runs element t's scripted graphics function over the nine outputs, each
 // keeping its value when the script gives none; returns the cache flag.

@@ -70,6 +70,9 @@ struct AutorunTest : testing::Test {
             dup2(out, 1);
             dup2(err, 2);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The scripts end the program with os.exit, past its shutdown:
+            // what the libraries still hold then is no leak of ours.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             execl(program_path(), program_path(), (char *)NULL);
             _exit(127);
         }
