@@ -1,0 +1,219 @@
+// Event pump.
+//
+// key_down, key_char, key_up and wheel hold what happened during one poll
+// only; modifiers keeps the state read at the end of the previous poll,
+// which is what the Ctrl+Q test sees. quit_requested is never cleared.
+#include "ui/event_pump.h"
+
+#include <string.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
+#include "app/app_state.h"
+#include "app/util.h"
+#include "elements/stickman.h"
+#include "render/frame_buffer.h"
+#include "render/window.h"
+#include "render/window_x11.h"
+#include "script/script_state.h"
+#include "ui/dialogs.h"
+#include "ui/frame_limiter.h"
+#include "ui/ui_state.h"
+
+// Key repeat is off on the main screen and on from a dialog's second poll.
+static void ui_update_key_repeat(void)
+{
+    frame_limiter_t *f = &frame_limiter;
+    if (f->dialog_marker <= 0)
+        return;
+    f->dialog_marker--;
+    if (f->dialog_marker == 0) {
+        SDL_EnableKeyRepeat(500, 30);
+        f->fps_hold = 2;
+    } else {
+        SDL_EnableKeyRepeat(0, 30);
+    }
+}
+
+// Answers another program asking for our clipboard text.
+static void ui_answer_selection_request(Display *d, const XSelectionRequestEvent *req)
+{
+    const clipboard_selection_t *c = &clipboard_selection;
+    XEvent reply;
+    memset(&reply, 0, sizeof(reply));
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = req->requestor;
+    reply.xselection.selection = req->selection;
+    reply.xselection.target = req->target;
+    reply.xselection.property = req->property;
+    reply.xselection.time = req->time;
+    const char *text = util_held_clipboard_text();
+    if (c->targets_atom != None && req->target == c->targets_atom) {
+        Atom offered[2] = {c->targets_atom, XA_STRING};
+        XChangeProperty(d, req->requestor, req->property, XA_ATOM, 32, PropModeReplace,
+                        (const unsigned char *)offered, 2);
+    } else if (req->target == XA_STRING && text) {
+        XChangeProperty(d, req->requestor, req->property, XA_STRING, 8, PropModeReplace,
+                        (const unsigned char *)text, (int)strlen(text) + 1);
+    } else {
+        reply.xselection.property = None;
+    }
+    XSendEvent(d, req->requestor, False, 0, &reply);
+}
+
+static void ui_handle_window_manager_event(const SDL_SysWMmsg *msg)
+{
+    clipboard_selection_t *c = &clipboard_selection;
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || !c->ready)
+        return;
+    const XEvent *xe = &msg->event.xevent;
+    if (xe->type != SelectionClear && xe->type != SelectionRequest)
+        return;
+    c->info.info.x11.lock_func();
+    if (xe->type == SelectionClear)
+        util_release_clipboard_text();
+    else
+        ui_answer_selection_request(c->info.info.x11.display, &xe->xselectionrequest);
+    c->info.info.x11.unlock_func();
+}
+
+// A key press; 1 when a confirmed Ctrl+Q ends the program.
+static int ui_handle_key_press(const SDL_KeyboardEvent *key)
+{
+    int sym = (int)key->keysym.sym;
+    input_state.key_down = sym;
+    input_state.key_char = key->keysym.unicode;
+    if (sym == key_plus)
+        input_state.wheel++;
+    else if (sym == key_minus)
+        input_state.wheel--;
+    if (sym == key_q && (input_state.modifiers & mod_ctrl)) {
+        if (ui_show_confirm_dialog(video_buffer, "You are about to quit",
+                                   "Are you sure you want to quit?", "Quit")) {
+            input_state.quit_requested = 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ui_poll_events(void)
+{
+    input_state.key_char = 0;
+    input_state.wheel = 0;
+    input_state.key_up = 0;
+    input_state.key_down = 0;
+    if (input_state.quit_requested)
+        return 1;
+    script_loop_timer = SDL_GetTicks();
+    ui_update_key_repeat();
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            if (ui_handle_key_press(&event.key))
+                return 1;
+            break;
+        case SDL_KEYUP:
+            input_state.key_up = event.key.keysym.sym;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_WHEELUP)
+                input_state.wheel++;
+            else if (event.button.button == SDL_BUTTON_WHEELDOWN)
+                input_state.wheel--;
+            break;
+        case SDL_QUIT:
+            if (fastquit)
+                input_state.quit_requested = 1;
+            return 1;
+        case SDL_SYSWMEVENT:
+            ui_handle_window_manager_event(event.syswm.msg);
+            break;
+        default:
+            break;
+        }
+    }
+    input_state.modifiers = (int)SDL_GetModState();
+    ui_limit_frame_rate();
+    return 0;
+}
+
+int ui_get_mouse(int *x, int *y)
+{
+    int wx = 0, wy = 0;
+    int buttons = SDL_GetMouseState(&wx, &wy);
+    int scale = window_scale >= 1 ? window_scale : 1;
+    if (x)
+        *x = wx / scale;
+    if (y)
+        *y = wy / scale;
+    return buttons;
+}
+
+void ui_map_zoom_point(int *out_x, int *out_y, int x, int y)
+{
+    int f = zoom_factor, s = zoom_size;
+    int zx = zoom_window_x, zy = zoom_window_y;
+    if (zoom_state && f > 0 && x >= zx && x < zx + f * s && y >= zy && y < zy + f * s) {
+        *out_x = (x - zx) / f + zoom_source_x;
+        *out_y = (y - zy) / f + zoom_source_y;
+        return;
+    }
+    *out_x = x;
+    *out_y = y;
+}
+
+struct player_keys {
+    int left, right, up, down;
+};
+
+static void ui_apply_player_keys(stickman_record *fig, const player_keys *k)
+{
+    int down = input_state.key_down, up = input_state.key_up;
+    if (down == k->left)
+        fig->command |= 0x1;
+    else if (down == k->right)
+        fig->command |= 0x2;
+    else if (down == k->up)
+        fig->command |= 0x4;
+    else if (down == k->down)
+        fig->command |= 0x8;
+    if (up == k->left || up == k->right) {
+        fig->previous_command = (int8_t)fig->command;
+        fig->command &= 0x0C;
+    } else if (up == k->up) {
+        fig->command &= (uint8_t)~0x4;
+    } else if (up == k->down) {
+        fig->command &= (uint8_t)~0x8;
+    }
+}
+
+void ui_update_player_keys(void)
+{
+    static const player_keys player1 = {key_left_arrow, key_right_arrow, key_up_arrow, key_down_arrow};
+    static const player_keys player2 = {'a', 'd', 'w', 's'};
+    ui_apply_player_keys(&stkm_figure, &player1);
+    ui_apply_player_keys(&stk2_figure, &player2);
+}
+
+int ui_wait_for_release(int *buttons)
+{
+    int b = 0;
+    for (;;) {
+        if (ui_poll_events()) {
+            if (buttons)
+                *buttons = b;
+            return 1;
+        }
+        b = SDL_GetMouseState(NULL, NULL);
+        if (!b)
+            break;
+    }
+    if (buttons)
+        *buttons = b;
+    return 0;
+}
