@@ -56,9 +56,21 @@ static int move_alive(const move_state *m)
     return parts[m->i].type != 0;
 }
 
+static int move_in_live_area(int x, int y)
+{
+    return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
+}
+
 // -1 the particle is gone, 1 it moved, 0 it stayed.
 static int move_try(const move_state *m, float fx, float fy)
 {
+    if (sim_round(fx) == m->x && sim_round(fy) == m->y && move_in_live_area(m->x, m->y)) {
+        // Within its own pixel a move always succeeds and touches no map
+        // (sim_do_move would say the same); most resting particles end here.
+        parts[m->i].x = fx;
+        parts[m->i].y = fy;
+        return 1;
+    }
     int r = sim_do_move(m->i, m->x, m->y, fx, fy);
     if (!move_alive(m))
         return -1;
@@ -79,11 +91,6 @@ static int move_wall_at(int x, int y)
 static int move_own_open(const move_state *m, int x, int y)
 {
     return move_elem_at(x, y) == m->t && !move_wall_at(x, y);
-}
-
-static int move_in_live_area(int x, int y)
-{
-    return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
 }
 
 // 1 when a fast particle's path may go on through pixel (x, y).
@@ -544,13 +551,15 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
                          float pgx, float pgy)
 {
     particle *p = &parts[i];
+    if (!elem_valid(p->type) || p->type == 0)
+        return;
+    if (!(p->flags & pflag_unstable) && p->vx == 0 && p->vy == 0)
+        return;
     move_state m;
     m.i = i;
     m.x = x;
     m.y = y;
     m.t = p->type;
-    if (!elem_valid(m.t) || m.t == 0)
-        return;
     m.empty_neighbours = empty_neighbours;
     m.unlike_neighbours = unlike_neighbours;
     m.pgx = pgx;

@@ -146,21 +146,32 @@ static void pass_update_velocity(pass_particle *pp, particle *p)
     }
 }
 
-// The live area keeps x, y within 4..607 x 4..379, so all eight lie on the grid.
+// The live area keeps x, y within 4..607 x 4..379, so all eight lie on the
+// grid. Order: (x-1, y-1), (x-1, y), (x-1, y+1), (x, y-1), (x, y+1),
+// (x+1, y-1), (x+1, y), (x+1, y+1).
 static void pass_gather_neighbours(pass_particle *pp)
 {
-    static const int dx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    static const int dy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    int empty = 0, unlike = 0;
+    const int32_t *up = &particle_map[pp->y - 1][pp->x];
+    const int32_t *mid = &particle_map[pp->y][pp->x];
+    const int32_t *down = &particle_map[pp->y + 1][pp->x];
+    int32_t *nv = pp->neighbour_values;
+    nv[0] = up[-1];
+    nv[1] = mid[-1];
+    nv[2] = down[-1];
+    nv[3] = up[0];
+    nv[4] = down[0];
+    nv[5] = up[1];
+    nv[6] = mid[1];
+    nv[7] = down[1];
+    int empty = 0, same = 0;
     for (int k = 0; k < 8; k++) {
-        int32_t w = particle_map[pp->y + dy[k]][pp->x + dx[k]];
-        pp->neighbour_values[k] = w;
-        int n = map_elem(w);
+        int n = map_elem(nv[k]);
         empty += n == 0;
-        unlike += n == 0 || n != pp->t;
+        same += n == pp->t;
     }
     pp->empty_neighbours = empty;
-    pp->unlike_neighbours = unlike;
+    // An element id is never 0 here, so "empty or another element" is the rest.
+    pp->unlike_neighbours = 8 - same;
 }
 
 // The wall cell a conductor at the edge of its cell touches.
