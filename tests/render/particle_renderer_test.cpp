@@ -434,9 +434,8 @@ protected:
         p->type = t;
         p->x = x;
         p->y = y;
-        int px = (int)(x + 0.5f), py = (int)(y + 0.5f);
-        if (sim_in_grid(px, py))
-            particle_map[py][px] = map_word(i, t);
+        if (x + 0.5f > -1.0f && x + 0.5f < 612.0f && y + 0.5f > -1.0f && y + 0.5f < 384.0f)
+            particle_map[(int)(y + 0.5f)][(int)(x + 0.5f)] = map_word(i, t);
         if (i > last_index)
             last_index = i;
         return i;

@@ -87,17 +87,22 @@ TEST_F(FrameLimiterTest, RateFreezesWhileADialogRuns)
     EXPECT_NE(frame_limiter.fps, 42.0f);
 }
 
-TEST_F(FrameLimiterTest, ZeroFrameTimesKeepAFiniteRate)
+TEST_F(FrameLimiterTest, ZeroFrameTimesKeepTheShownRate)
 {
     frame_limiter.fps_cap = 0;
-    frame_limiter.fps = 30.0f;
-    frame_limiter.slow_avg = 0;
-    frame_limiter.last_fps_update = SDL_GetTicks() - 1000;
-    frame_limiter.last_tick = SDL_GetTicks();
-    ui_limit_frame_rate(); // t is about 0
-    if (frame_limiter.slow_avg == 0.0f)
-        EXPECT_EQ(frame_limiter.fps, 30.0f);
-    EXPECT_TRUE(frame_limiter.fps < 1e30f);
+    int seen = 0;
+    for (int attempt = 0; attempt < 100 && !seen; attempt++) {
+        frame_limiter.fps = 30.0f;
+        frame_limiter.slow_avg = 0;
+        frame_limiter.last_fps_update = SDL_GetTicks() - 1000;
+        frame_limiter.last_tick = SDL_GetTicks();
+        ui_limit_frame_rate();
+        if (frame_limiter.frame_time == 0.0f) { // a frame of 0 ms: the average is still 0
+            seen = 1;
+            EXPECT_EQ(frame_limiter.fps, 30.0f);
+        }
+    }
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
