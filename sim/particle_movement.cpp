@@ -597,7 +597,7 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     }
     if (out == move_stuck)
         out = move_finish_stuck(&m, p);
-    if (out == move_collide) {
+    if (out == move_collide && move_alive(&m)) {
         float collision = element_table[m.t].collision;
         p->vx *= collision;
         p->vy *= collision;
