@@ -113,22 +113,16 @@ static inline uint32_t render_fire_add(uint32_t old, int r, int g, int b, int a)
     return (nr << 16) | (ng << 8) | nb;
 }
 
-static void render_fire_stamp(uint32_t *buf, int cx, int cy, int r, int g, int b, int halve)
+static void render_fire_stamp(uint32_t *buf, int cx, int cy, int r, int g, int b,
+                              const int32_t (*alpha)[fire_alpha_size])
 {
-    for (int row = 0; row < fire_alpha_size; row++) {
-        int y = cy * 4 - 4 + row;
-        if (y < 0)
-            continue;
-        uint32_t *line = buf + y * screen_width;
-        for (int col = 0; col < fire_alpha_size; col++) {
-            int x = cx * 4 - 4 + col;
-            if (x < 0)
-                continue;
-            int a = fire_alpha[row][col];
-            if (halve)
-                a /= 2;
-            line[x] = render_fire_add(line[x], r, g, b, a);
-        }
+    int x0 = cx * 4 - 4, y0 = cy * 4 - 4;
+    int first_col = x0 < 0 ? -x0 : 0, first_row = y0 < 0 ? -y0 : 0;
+    for (int row = first_row; row < fire_alpha_size; row++) {
+        uint32_t *line = buf + (y0 + row) * screen_width + x0;
+        const int32_t *w = alpha[row];
+        for (int col = first_col; col < fire_alpha_size; col++)
+            line[col] = render_fire_add(line[col], r, g, b, w[col]);
     }
 }
 
@@ -151,13 +145,21 @@ static inline uint8_t render_fire_spread(uint8_t map[cell_rows][cell_cols], int 
 
 void render_fire(uint32_t *buf)
 {
-    int halve = (find_mode & ~0x8) != 0;
+    // While elements are searched for, the spots are half as bright.
+    int32_t halved[fire_alpha_size][fire_alpha_size];
+    const int32_t (*alpha)[fire_alpha_size] = fire_alpha;
+    if (find_mode & ~0x8) {
+        for (int r = 0; r < fire_alpha_size; r++)
+            for (int c = 0; c < fire_alpha_size; c++)
+                halved[r][c] = fire_alpha[r][c] / 2;
+        alpha = halved;
+    }
     for (int cy = 0; cy < cell_rows; cy++) {
         for (int cx = 0; cx < cell_cols; cx++) {
             int r = fire_maps[0][cy][cx], g = fire_maps[1][cy][cx], b = fire_maps[2][cy][cx];
             if (!r && !g && !b)
                 continue;
-            render_fire_stamp(buf, cx, cy, r, g, b, halve);
+            render_fire_stamp(buf, cx, cy, r, g, b, alpha);
             for (int ch = 0; ch < 3; ch++)
                 fire_maps[ch][cy][cx] = render_fire_spread(fire_maps[ch], cx, cy);
         }
