@@ -37,7 +37,6 @@ struct pass_particle {
     int t;         // element, follows retyping
     int empty_neighbours, unlike_neighbours;
     float pgx, pgy; // force added to the velocity this frame
-    int32_t neighbour_values[8];
 };
 
 static int pass_is_figure(int t)
@@ -149,12 +148,11 @@ static void pass_update_velocity(pass_particle *pp, particle *p)
 // The live area keeps x, y within 4..607 x 4..379, so all eight lie on the
 // grid. Order: (x-1, y-1), (x-1, y), (x-1, y+1), (x, y-1), (x, y+1),
 // (x+1, y-1), (x+1, y), (x+1, y+1).
-static void pass_gather_neighbours(pass_particle *pp)
+static void pass_gather_neighbours(pass_particle *pp, int32_t nv[neighbour_count])
 {
     const int32_t *up = &particle_map[pp->y - 1][pp->x];
     const int32_t *mid = &particle_map[pp->y][pp->x];
     const int32_t *down = &particle_map[pp->y + 1][pp->x];
-    int32_t *nv = pp->neighbour_values;
     nv[0] = up[-1];
     nv[1] = mid[-1];
     nv[2] = down[-1];
@@ -314,10 +312,11 @@ static void pass_update_particle(int i)
     if (p->flags & pflag_skip)
         return;
     pass_update_velocity(&pp, p);
-    pass_gather_neighbours(&pp);
+    int32_t neighbour_values[neighbour_count];
+    pass_gather_neighbours(&pp, neighbour_values);
 
     if (!legacyEnable && element_table[pp.t].hconduct != 0) {
-        pp.t = sim_update_heat(i, pp.neighbour_values);
+        pp.t = sim_update_heat(i, neighbour_values);
         if (!elem_valid(pp.t) || pp.t == 0 || pass_live_type(i) == 0)
             return;
     }
