@@ -1,10 +1,11 @@
 // Fire layer and colour ramps.
 //
-// Cells are visited row by row; each lit cell is stamped and then blurred in
-// one step, so its blur already sees the new values of the cells above and
-// to the left. Unlit cells (all three values 0) are skipped whole: they take
-// no light from their neighbours, a lone cell of 255 fades to exactly
-// (8 * 255 >> 4) - 4 = 123, and the pass costs little while little burns.
+// Cells are visited row by row; each cell is stamped (when lit) and then
+// blurred in one step, so its blur already sees the new values of the cells
+// above and to the left. Unlit cells take light from their neighbours: that
+// is how the glow spreads. A lone cell of 255 therefore fades to 126, not
+// (8 * 255 >> 4) - 4 = 123, because its upper and left neighbours have
+// already taken 11 each when it is reached.
 // Stamps have no right or bottom bound: the last cells reach 4 pixels into
 // the menu column and the bottom bar, which lie inside the frame and are
 // drawn over later.
@@ -157,9 +158,8 @@ void render_fire(uint32_t *buf)
     for (int cy = 0; cy < cell_rows; cy++) {
         for (int cx = 0; cx < cell_cols; cx++) {
             int r = fire_maps[0][cy][cx], g = fire_maps[1][cy][cx], b = fire_maps[2][cy][cx];
-            if (!r && !g && !b)
-                continue;
-            render_fire_stamp(buf, cx, cy, r, g, b, alpha);
+            if (r || g || b)
+                render_fire_stamp(buf, cx, cy, r, g, b, alpha);
             for (int ch = 0; ch < 3; ch++)
                 fire_maps[ch][cy][cx] = render_fire_spread(fire_maps[ch], cx, cy);
         }

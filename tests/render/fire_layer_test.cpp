@@ -98,7 +98,7 @@ TEST_F(FireLayerTest, BuilderSortsItsStopsAndStopsShortOfTheLastColour)
     EXPECT_EQ(render_build_gradient(colours, positions, 1, 200), nullptr);
 }
 
-TEST_F(FireLayerTest, LoneRedCellPeaksAt192AndFadesTo123)
+TEST_F(FireLayerTest, LoneRedCellPeaksAt192AndSpreadsAsItFades)
 {
     fire_maps[0][10][20] = 255;
     render_fire(frame.data());
@@ -107,13 +107,17 @@ TEST_F(FireLayerTest, LoneRedCellPeaksAt192AndFadesTo123)
     EXPECT_EQ(at(82, 42), rgb(192, 0, 0));
     EXPECT_EQ(at(76, 36), rgb(0, 0, 0)); // row 0, column 0: weight 0
     EXPECT_EQ(at(77, 41), rgb(32, 0, 0)); // row 5, column 1: (255 * 33) >> 8
-    EXPECT_EQ(fire_maps[0][10][20], 123);
+    // The cells above and to the left were blurred first and took light from
+    // it: (19,9) has (255 >> 4) - 4 = 11, (20,9) sees that 11 too, and so on.
+    EXPECT_EQ(fire_maps[0][9][19], 11);
+    EXPECT_EQ(fire_maps[0][9][20], ((255 + 11) >> 4) - 4);
+    int upper_left = fire_maps[0][9][19] + fire_maps[0][9][20] + fire_maps[0][9][21] +
+                     fire_maps[0][10][19];
+    EXPECT_EQ(fire_maps[0][10][20], ((8 * 255 + upper_left) >> 4) - 4);
+    EXPECT_EQ(fire_maps[0][10][20], 126);
+    EXPECT_GT(fire_maps[0][11][21], 0); // the glow spreads below and right too
     EXPECT_EQ(fire_maps[1][10][20], 0);
-    // Unlit neighbours take no light from it.
-    EXPECT_EQ(fire_maps[0][9][20], 0);
-    EXPECT_EQ(fire_maps[0][10][21], 0);
-    render_fire(frame.data());
-    EXPECT_EQ(fire_maps[0][10][20], ((8 * 123) >> 4) - 4);
+    EXPECT_EQ(fire_maps[0][10][24], 0); // too far to be reached in one pass
 }
 
 TEST_F(FireLayerTest, MapsAreBlurredInPlaceInVisitingOrder)
@@ -121,9 +125,13 @@ TEST_F(FireLayerTest, MapsAreBlurredInPlaceInVisitingOrder)
     fire_maps[2][30][40] = 255;
     fire_maps[2][30][41] = 255;
     render_fire(frame.data());
-    // Left: (8 * 255 + 255) >> 4 = 143, less 4. Right sees the left's new value.
-    EXPECT_EQ(fire_maps[2][30][40], 139);
-    EXPECT_EQ(fire_maps[2][30][41], ((8 * 255 + 139) >> 4) - 4);
+    // Each cell sees the new values of the cells above and to its left.
+    int left_above = fire_maps[2][29][39] + fire_maps[2][29][40] + fire_maps[2][29][41] +
+                     fire_maps[2][30][39];
+    EXPECT_EQ(fire_maps[2][30][40], ((8 * 255 + 255 + left_above) >> 4) - 4);
+    int right_above = fire_maps[2][29][40] + fire_maps[2][29][41] + fire_maps[2][29][42];
+    EXPECT_EQ(fire_maps[2][30][41],
+              ((8 * 255 + fire_maps[2][30][40] + right_above) >> 4) - 4);
 }
 
 TEST_F(FireLayerTest, UniformFieldLosesFourAtTheFirstFullyEqualCell)
