@@ -40,6 +40,21 @@ int vandal_update(int i, int x, int y, int e, int u)
     return 0;
 }
 
+// Emits a fast photon beside itself, ahead of the pass, once.
+int emitted = -1;
+uint32_t emit_flags;
+int emitter_update(int i, int x, int y, int e, int u)
+{
+    if (emitted >= 0)
+        return 0;
+    emitted = sim_create_particle(create_unchecked, x + 1, y, EL_PHOT);
+    parts[emitted].vx = 3;
+    parts[emitted].vy = 0;
+    parts[emitted].temp = 500;
+    parts[emitted].flags |= emit_flags;
+    return 0;
+}
+
 class ParticlePassTest : public testing::Test {
 protected:
     void SetUp() override
@@ -250,6 +265,27 @@ TEST_F(ParticlePassTest, SkipFlagBetweenFramesHasNoEffect)
     parts[d].flags |= pflag_skip;
     sim_update_frame();
     EXPECT_FLOAT_EQ(parts[d].vy, 0.1f);
+}
+
+TEST_F(ParticlePassTest, ParticlesMadeAheadOfThePassRunThisFrameUnlessSkipped)
+{
+    element_table[EL_DMND].update_func = emitter_update;
+    for (uint32_t flags : {0u, (uint32_t)pflag_skip}) {
+        sim_reset();
+        emitted = -1;
+        emit_flags = flags;
+        put(100, 100, EL_DMND);
+        sim_update_frame();
+        ASSERT_GT(emitted, 0);
+        if (flags) {
+            EXPECT_FLOAT_EQ(parts[emitted].x, 101) << "skipped: not moved";
+            EXPECT_FLOAT_EQ(parts[emitted].temp, 500);
+        } else {
+            EXPECT_FLOAT_EQ(parts[emitted].x, 104) << "updated in the same pass";
+        }
+        sim_update_frame();
+        EXPECT_GT(parts[emitted].x, 103) << "the skip lasts one frame";
+    }
 }
 
 TEST_F(ParticlePassTest, DispatchHonoursResultsAndScriptModes)
