@@ -641,3 +641,147 @@ TEST_F(SaveDecoder, RecordsWithoutFreeSlotsAreReadPast)
     EXPECT_EQ(0, save_test_count(EL_STNE));
     EXPECT_EQ(0, save_test_count(EL_SAND));
 }
+
+// Seeds of the fuzz target: saves of both formats that load, written where
+// the fuzz build looks for them, and the committed corpus replayed.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "tests/fuzz/save_fuzz_input.h"
+
+static bytes_t legacy_seed(int version, int flags, const bytes_t &body)
+{
+    bytes_t save = save_test_wrap(body, "GSv", version, 4, 1, 1, (uint32_t)body.size());
+    save[3] = (uint8_t)flags;
+    return save;
+}
+
+static std::vector<bytes_t> corpus_seeds()
+{
+    std::vector<bytes_t> seeds;
+    sim_reset();
+    seeds.push_back(save_test_build(0, 0, 612, 384));
+    particle *p = save_test_place(1, EL_CLNE, 20, 20);
+    p->ctype = 0x01020304;
+    p = save_test_place(2, EL_WATR, 21, 20);
+    p->dcolour = 0xFF00FF00;
+    p->vx = 2;
+    p->life = 1000;
+    p = save_test_place(3, EL_SOAP, 22, 20);
+    p->ctype = 2;
+    p->tmp = 4;
+    p = save_test_place(4, EL_SOAP, 23, 20);
+    p->ctype = 4;
+    p->tmp2 = 3;
+    p = save_test_place(5, EL_ANIM, 24, 20);
+    p->ctype = 3;
+    p->frames = sim_alloc_frames(25);
+    p = save_test_place(6, EL_INDI, 25, 20);
+    p->ctype = 4;
+    p = save_test_place(7, EL_BALL, 26, 20);
+    p->tmp2 = 1;
+    p = save_test_place(8, EL_BALL, 27, 20);
+    p->tmp2 = 1;
+    p->aux0 = 1;
+    ball_first[1] = 8;
+    save_test_place(9, EL_STKM, 28, 20);
+    save_test_place(10, EL_FIGH, 29, 20)->tmp = 3;
+    p = save_test_place(11, EL_PIPE, 30, 20);
+    p->tmp = 0x1234;
+    p->flags = 8;
+    save_test_place(12, EL_DUST, 20, 21)->temp = 5000;
+    wall_map[5][5] = WL_WALL;
+    wall_map[6][5] = WL_FAN;
+    fan_vx_map[6][5] = 1;
+    pressure_map[5][6] = 20;
+    strcpy(signs[0].text, "seed");
+    signs[0].x = 24;
+    signs[0].y = 24;
+    seeds.push_back(save_test_build(0, 0, 612, 384, 1));
+    seeds.push_back(save_test_build(16, 16, 24, 12));
+    save_mode = 5;
+    sim_reset();
+    save_test_place(1, EL_DUST, 10, 10);
+    save_test_place(2, EL_LAVA, 11, 10)->ctype = EL_STNE;
+    seeds.push_back(save_test_build(8, 8, 8, 8));
+    save_mode = 3;
+    bytes_t types(16, 0);
+    types[0] = EL_SAND;
+    types[1] = EL_LCRY;
+    bytes_t v45 = {WL_FAN};
+    v45.insert(v45.end(), {140, 100});
+    v45.insert(v45.end(), types.begin(), types.end());
+    v45.insert(v45.end(), {127, 130, 120, 127, 0, 0, 0, 12, 0, 1, 0, 0, 1, 44, 1, 40,
+                           1, 2, 0, 3, 0, 1, 2, 'o', 'k'});
+    seeds.push_back(legacy_seed(45, 0x31, v45));
+    bytes_t g5 = {0};
+    bytes_t t5(16, 0);
+    t5[0] = 137;
+    g5.insert(g5.end(), t5.begin(), t5.end());
+    g5.insert(g5.end(), {127, 127, 0, 5, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 1, 2, 3, 4, 1, 0, 0, 3, 2});
+    seeds.push_back(legacy_seed(242, 0x80, g5));
+    bytes_t f30 = {0};
+    f30.insert(f30.end(), types.begin(), types.end());
+    f30.insert(f30.end(), {127, 127, 127, 127, 1, 2});
+    bytes_t fuc = legacy_seed(30, 0, f30);
+    fuc[0] = 'f';
+    fuc[1] = 'u';
+    fuc[2] = 'C';
+    seeds.push_back(fuc);
+    sim_reset();
+    return seeds;
+}
+
+TEST_F(SaveDecoder, SeedsLoadAndAreWrittenForTheFuzzer)
+{
+    std::vector<bytes_t> seeds = corpus_seeds();
+    std::string dir = std::string(GROVIX_BINARY_DIR) + "/fuzz_corpus";
+    mkdir(dir.c_str(), 0755);
+    dir += "/save_load";
+    mkdir(dir.c_str(), 0755);
+    for (size_t k = 0; k < seeds.size(); k++) {
+        SCOPED_TRACE(k);
+        ASSERT_FALSE(seeds[k].empty());
+        EXPECT_EQ(load_ok, save_test_load(seeds[k], load_open));
+        char name[64];
+        snprintf(name, sizeof(name), "/seed_%02d", (int)k);
+        FILE *f = fopen((dir + name).c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(seeds[k].data(), 1, seeds[k].size(), f);
+        fclose(f);
+    }
+}
+
+// Every committed corpus file (seeds and what the fuzzer found) runs through
+// the fuzz target's input function; it aborts on a broken round trip, and
+// the sanitizer build catches the rest.
+TEST_F(SaveDecoder, ReplaysTheFuzzCorpus)
+{
+    int (*errprint)(const char *, ...) = bson_errprint_func;
+    save_fuzz_setup();
+    std::string dir = std::string(GROVIX_SOURCE_DIR) + "/tests/fuzz/corpus";
+    DIR *d = opendir(dir.c_str());
+    ASSERT_TRUE(d) << dir;
+    int files = 0;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    while (struct dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        FILE *f = fopen((dir + "/" + e->d_name).c_str(), "rb");
+        if (!f)
+            continue;
+        bytes_t data;
+        int c;
+        while ((c = fgetc(f)) != EOF)
+            data.push_back((uint8_t)c);
+        fclose(f);
+        save_fuzz_one(data.data(), data.size());
+        files++;
+    }
+    closedir(d);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    bson_errprint_func = errprint;
+    EXPECT_GT(files, 0);
+}
