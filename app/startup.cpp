@@ -20,6 +20,7 @@
 #include "app/startup_requests.h"
 #include "app/util.h"
 #include "app/app_state.h"
+#include "elements/element_functions.h"
 #include "elements/tron.h"
 #include "online/http_client.h"
 #include "render/fire_layer.h"
@@ -229,6 +230,8 @@ int app_main(int argc, char **argv)
 {
     frame_limiter.fps_cap = 60;
     gfx_clear_frame_buffers();
+    // Behaviours join the element table before the copy that scripts restore.
+    elem_install_functions();
     app_copy_tables();
     hud_reset_layouts();
     memcpy(hud_layout, hud_modnormal, sizeof(hud_layout));
