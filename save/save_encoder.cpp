@@ -365,7 +365,7 @@ static void save_add_settings(bson_doc *doc)
     bson_writer_add_bool(doc, "paused", paused);
     bson_writer_add_int(doc, "gravityMode", gravityMode);
     bson_writer_add_int(doc, "airMode", airMode);
-    bson_writer_add_int(doc, "numballs", numballs);
+    bson_writer_add_int(doc, "numballs", numballs < 0 ? 0 : numballs > 255 ? 255 : numballs);
     bson_writer_add_bool(doc, "msrotation", msrotation);
     bson_writer_add_bool(doc, "decorations_enable", decorations_shown);
     bson_writer_add_bool(doc, "hud_enable", hud_enable);
