@@ -1,6 +1,7 @@
 // Test helper: pushes key presses into SDL's event queue from a second
 // thread, one at a time with a pause between them, so that a modal dialog
-// running on the test's thread sees each in its own poll.
+// running on the test's thread sees each in its own poll. A key with a
+// negative sym pushes a quit event instead (the window was closed).
 #ifndef GROVIX_TESTS_SDL_KEY_FEEDER_H
 #define GROVIX_TESTS_SDL_KEY_FEEDER_H
 
@@ -24,6 +25,12 @@ struct sdl_key_feeder {
             pause_ms(first_ms);
             for (const key &k : keys) {
                 SDL_Event e;
+                if (k.sym < 0) {
+                    e.type = SDL_QUIT;
+                    SDL_PushEvent(&e);
+                    pause_ms(gap_ms);
+                    continue;
+                }
                 e.type = SDL_KEYDOWN;
                 e.key.type = SDL_KEYDOWN;
                 e.key.state = SDL_PRESSED;
