@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,18 @@
 
 namespace {
 
-// Runs both passes over the words; returns what pass 2 returned.
+// Runs both passes over the words; returns what pass 2 returned. The words
+// live on, as a program's arguments do (benchmark_file points into them).
 int read_args(std::vector<std::string> words)
 {
+    static std::list<std::string> kept;
     std::vector<char *> argv;
     static char program[] = "grovix";
     argv.push_back(program);
-    for (auto &w : words)
-        argv.push_back(&w[0]);
+    for (auto &w : words) {
+        kept.push_back(w);
+        argv.push_back(&kept.back()[0]);
+    }
     argv.push_back(nullptr);
     int argc = (int)argv.size() - 1;
     app_read_args_first_pass(argc, argv.data());
