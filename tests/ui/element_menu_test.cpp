@@ -322,3 +322,48 @@ TEST_F(ElementMenu, PopupDarkensTheScreenAndSelectsItsSection)
 }
 
 } // namespace
+
+#include "../program_session.h"
+
+namespace {
+
+// The real program: the section column, tool choice with both buttons, and
+// a drag across the bar.
+TEST(ElementMenuProgram, SectionColumnAndToolChoice)
+{
+    program_session p;
+    ASSERT_EQ(p.start(program_state_script(EL_METL, "")), 1)
+        << "the program did not start: " << p.read_file("stderr.txt");
+    for (int i = 0; i < 16; i++) {
+        p.move(618, 159 + 16 * i);
+        std::vector<uint32_t> px = p.screenshot("menu_section");
+        ASSERT_EQ(px.size(), (size_t)629 * 424);
+        for (int s = 0; s < 16; s++) {
+            // The shown section's button is filled white, the others are not.
+            uint32_t inside = px[(152 + 16 * s + 1) * 629 + 614];
+            EXPECT_EQ(inside == 0xFFFFFF, s == i) << "hovering " << i << ", section " << s;
+        }
+    }
+    p.move(618, 159);
+    p.click(590, 392, 1);
+    std::vector<long> st = p.state();
+    ASSERT_GE(st.size(), 2u);
+    EXPECT_EQ(st[0], 222) << "left tool";
+    p.click(590, 392, 3);
+    st = p.state();
+    EXPECT_EQ(st[1], 222) << "right tool";
+
+    // A press in the bar dragged over other items chooses none of them.
+    p.move(10, 392);
+    p.press(1);
+    for (int x = 100; x <= 560; x += 60)
+        p.move(x, 392);
+    p.move(559, 392);
+    p.release(1);
+    p.move(300, 392);
+    st = p.state();
+    EXPECT_EQ(st[0], 222);
+    EXPECT_EQ(st[1], 222);
+}
+
+} // namespace
