@@ -5,6 +5,13 @@
 
 #include "app/util.h"
 
+// libX11 keeps a few locale strings for the life of the process; tests that
+// open a window on a private X server would otherwise fail the leak check.
+extern "C" const char *__lsan_default_suppressions(void)
+{
+    return "leak:libX11.so\n";
+}
+
 int main(int argc, char **argv)
 {
     util_enable_flush_denormals();
