@@ -63,7 +63,8 @@ static unsigned save_fuzz_walk(bson_reader *r, int depth)
     return sum;
 }
 
-inline void save_fuzz_one(const uint8_t *data, size_t length)
+// every_round_trip: run the round trip for every input (the corpus replay).
+inline void save_fuzz_one(const uint8_t *data, size_t length, int every_round_trip)
 {
     if (length > (1u << 24))
         return;
@@ -79,7 +80,12 @@ inline void save_fuzz_one(const uint8_t *data, size_t length)
     sim_reset();
     int opened = save_fuzz_load(data, size, load_open, 0, 0);
     save_fuzz_load(data, size, load_paste, size % 600, (size / 7) % 380);
-    if (opened == load_ok) {
+    // The round trip costs two full-grid passes: run it for a quarter of
+    // the inputs, chosen by their bytes so that a replay takes the same path.
+    unsigned checksum = 0;
+    for (int k = 0; k < size; k++)
+        checksum = checksum * 31 + data[k];
+    if (opened == load_ok && (every_round_trip || checksum % 4 == 0)) {
         int saved_size = 0;
         uint8_t *saved = save_build(&saved_size, 0, 0, grid_width, grid_height, wall_map,
                                     velocity_x_map, velocity_y_map, pressure_map, fan_vx_map,

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    save_fuzz_one(data, size);
+    save_fuzz_one(data, size, 0);
     return 0;
 }
 

@@ -776,7 +776,7 @@ TEST_F(SaveDecoder, ReplaysTheFuzzCorpus)
         while ((c = fgetc(f)) != EOF)
             data.push_back((uint8_t)c);
         fclose(f);
-        save_fuzz_one(data.data(), data.size());
+        save_fuzz_one(data.data(), data.size(), 1);
         files++;
     }
     closedir(d);
