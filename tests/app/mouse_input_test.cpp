@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "../program_session.h"
 #include "app/app_state.h"
 #include "app/frame_loop.h"
 #include "app/mouse_input.h"
@@ -351,8 +352,6 @@ TEST_F(MouseInput, BrushOutlinePlaceIsKeptUnlessAnAreaActionShows)
 }
 
 } // namespace
-
-#include "../program_session.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <string.h>
 
+#include "../program_session.h"
 #include "app/mouse_input.h"
 #include "render/frame_buffer.h"
 #include "render/hud/hud.h"
@@ -322,8 +323,6 @@ TEST_F(ElementMenu, PopupDarkensTheScreenAndSelectsItsSection)
 }
 
 } // namespace
-
-#include "../program_session.h"
 
 namespace {
 
