@@ -13,15 +13,6 @@ void util_enable_flush_denormals(void)
     _mm_setcsr(_mm_getcsr() | 0x8040);
 }
 
-float util_clamp_float(float value, float min, float max)
-{
-    if (!(value >= min))
-        return min;
-    if (value >= max)
-        return max;
-    return value;
-}
-
 int util_get_sign(float v)
 {
     if (v > 0)

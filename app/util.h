@@ -14,8 +14,16 @@
 // Sets the MXCSR flush-to-zero and denormals-are-zero bits for this thread.
 void util_enable_flush_denormals(void);
 
-// min when value < min or is not a number, max when value >= max.
-float util_clamp_float(float value, float min, float max);
+// min when value < min or is not a number, max when value >= max. Inline:
+// the particle pass clamps several temperatures per particle.
+inline float util_clamp_float(float value, float min, float max)
+{
+    if (!(value >= min))
+        return min;
+    if (value >= max)
+        return max;
+    return value;
+}
 // 1, 0 or -1; -1 also for a value that is not a number.
 int util_get_sign(float v);
 // 0 below low (or not a number), 255 above high, else the truncated ramp.
