@@ -514,6 +514,25 @@ static int move_swap_rules(int i, int t, int x, int y, int nx, int ny, uint32_t 
     return 1;
 }
 
+// The common answer in a packed grid, found without the general rules: a
+// non-energy mover, a pair the table blocks outright and no wall in the
+// target cell. sim_try_move then refuses with no side effect at all (only
+// energy particles act on what blocks them). 0 means "ask the full rules".
+// (nx, ny) is on the grid.
+static int move_plainly_blocked(int t, int nx, int ny)
+{
+    if (!elem_valid(t) || (element_table[t].properties & prop_energy))
+        return 0;
+    int u = 0;
+    int32_t w = particle_map[ny][nx];
+    if (w && map_index(w) < max_parts) {
+        u = parts[map_index(w)].type;
+        if (u == EL_PINV || !elem_valid(u))
+            return 0;
+    }
+    return move_table[t][u] == move_blocked && wall_map[ny / cell_size][nx / cell_size] == 0;
+}
+
 int sim_try_move(int i, int x, int y, int nx, int ny)
 {
     if ((nx == x && ny == y) || !sim_in_grid(nx, ny))
@@ -559,6 +578,9 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
         ry = (int)(ny + 0.5f);
     }
     if (i < 0 || i >= max_parts || parts[i].type == 0)
+        return 0;
+    if ((rx != x || ry != y) && sim_in_grid(rx, ry) && sim_in_grid(x, y) &&
+        move_plainly_blocked(parts[i].type, rx, ry))
         return 0;
     int r = sim_try_move(i, x, y, rx, ry);
     if (!r)
