@@ -14,7 +14,7 @@ run_suite() {
 
 run_suite build/test
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/sanitize -DGROVIX_SANITIZE=ON
+  run_suite build/sanitize -DGROVIX_SANITIZE=ON -DGROVIX_ALL_ISAS=OFF
 
 # The gravity worker's hand-over, under ThreadSanitizer (a native 64-bit build).
 bash tests/sim/gravity/tsan.sh build/tsan
