@@ -161,15 +161,19 @@ static void pass_gather_neighbours(pass_particle *pp, int32_t nv[neighbour_count
     nv[5] = up[1];
     nv[6] = mid[1];
     nv[7] = down[1];
-    int empty = 0, same = 0;
+    // An element id is never 0 here, so an empty pixel is also an unlike
+    // one. In a packed grid most neighbours are of the particle's own kind,
+    // so the branch is well predicted and cheaper than counting both always.
+    int t = pp->t, empty = 0, unlike = 0;
     for (int k = 0; k < 8; k++) {
         int n = map_elem(nv[k]);
-        empty += n == 0;
-        same += n == pp->t;
+        if (n != t) {
+            unlike++;
+            empty += n == 0;
+        }
     }
     pp->empty_neighbours = empty;
-    // An element id is never 0 here, so "empty or another element" is the rest.
-    pp->unlike_neighbours = 8 - same;
+    pp->unlike_neighbours = unlike;
 }
 
 // The wall cell a conductor at the edge of its cell touches.
