@@ -109,54 +109,79 @@ static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
     *a = mixed;
 }
 
-static int heat_takes_part(int t, int n, const particle *o)
+// The pairs of FILT with the rays that cross it exchange no heat; most
+// elements are in none of them, which heat_mix_neighbours tests once.
+static int heat_crosses_filt(int t)
 {
-    if (!elem_valid(n) || n == 0 || element_table[n].hconduct == 0)
+    return t == EL_FILT || t == EL_PHOT || t == EL_BRAY || t == EL_BIZG || t == EL_BIZR;
+}
+
+static int heat_filt_pair(int t, int n)
+{
+    if (t == EL_FILT && (n == EL_BIZR || n == EL_BRAY || n == EL_BIZG))
+        return 1;
+    return n == EL_FILT && (t == EL_PHOT || t == EL_BRAY || t == EL_BIZG || t == EL_BIZR);
+}
+
+// n is the element byte of a map word, 0..255.
+static int heat_takes_part(int t, int n, const particle *o, int filt)
+{
+    if (n >= element_count || n == 0 || element_table[n].hconduct == 0)
         return 0;
     if (n == EL_HSWC && o->life != 10)
         return 0;
-    if (t == EL_FILT && (n == EL_BIZR || n == EL_BRAY || n == EL_BIZG))
-        return 0;
-    if (n == EL_FILT && (t == EL_PHOT || t == EL_BRAY || t == EL_BIZG || t == EL_BIZR))
-        return 0;
-    return 1;
+    return !(filt && heat_filt_pair(t, n));
 }
 
 // One exchange: who took part and the quantities of the energy balance.
 struct heat_mix {
-    int slots[neighbour_count]; // participating neighbour, or the particle itself
+    int slots[neighbour_count]; // realistic: participating neighbour, or the particle itself
     float mixed;                // the mixed temperature
     float h, w;                 // realistic: sum of temp x capacity, sum of capacities
 };
 
+// The plain mix: the mean of the particle and its participating neighbours,
+// written to all of them at once.
+static void heat_mix_plain(particle *p, const int32_t nv[neighbour_count], heat_mix *m)
+{
+    int t = p->type, filt = heat_crosses_filt(t);
+    int taking[neighbour_count];
+    int count = 0;
+    float sum = 0.0f;
+    for (int k = 0; k < neighbour_count; k++) {
+        int32_t w = nv[k];
+        int o = map_index(w);
+        if (!w || o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o], filt))
+            continue;
+        taking[count++] = o;
+        sum += parts[o].temp;
+    }
+    m->mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    m->h = m->w = 0.0f;
+    p->temp = m->mixed;
+    for (int c = 0; c < count; c++)
+        parts[taking[c]].temp = m->mixed;
+}
+
 static void heat_mix_neighbours(int i, const int32_t nv[neighbour_count], float gel, heat_mix *m)
 {
     particle *p = &parts[i];
-    int t = p->type;
-    int count = 0;
-    float sum = 0.0f, hn = 0.0f, wn = 0.0f;
+    if (!realistic) {
+        heat_mix_plain(p, nv, m);
+        return;
+    }
+    int t = p->type, filt = heat_crosses_filt(t);
+    float hn = 0.0f, wn = 0.0f;
     for (int k = 0; k < neighbour_count; k++) {
         m->slots[k] = i;
         int32_t w = nv[k];
         int o = map_index(w);
-        if (!w || o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o]))
+        if (!w || o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o], filt))
             continue;
         m->slots[k] = o;
-        count++;
-        sum += parts[o].temp;
-        if (realistic) {
-            float c = heat_capacity(map_elem(w));
-            hn += parts[o].temp * c;
-            wn += c;
-        }
-    }
-    if (!realistic) {
-        m->mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
-        m->h = m->w = 0.0f;
-        p->temp = m->mixed;
-        for (int k = 0; k < neighbour_count; k++)
-            parts[m->slots[k]].temp = m->mixed;
-        return;
+        float c = heat_capacity(map_elem(w));
+        hn += parts[o].temp * c;
+        wn += c;
     }
     float own = heat_capacity(t) * gel;
     m->h = hn + p->temp * own;
