@@ -30,7 +30,9 @@
 #include "render/render_modes.h"
 #include "render/render_state.h"
 #include "render/window.h"
+#include "online/session.h"
 #include "save/save_decoder.h"
+#include "save/save_host.h"
 #include "save/stamp_library.h"
 #include "script/script_host.h"
 #include "sim/air/air.h"
@@ -40,6 +42,7 @@
 #include "ui/deco_editor.h"
 #include "ui/element_menu.h"
 #include "ui/frame_limiter.h"
+#include "ui/dialogs.h"
 #include "ui/ui_state.h"
 
 particle parts_undo[max_parts];
@@ -226,6 +229,31 @@ static int app_shutdown(void)
     return 0;
 }
 
+// The save codec reaches the dialogs, the session and the font through hooks,
+// so that it also runs headless.
+static void app_save_error(const char *message)
+{
+    ui_show_error_dialog(video_buffer, 0, message);
+}
+
+static void app_save_info(const char *title, const char *message)
+{
+    ui_show_info_dialog(video_buffer, title, message);
+}
+
+static const char *app_save_user_name(void)
+{
+    return session.user_name;
+}
+
+static void app_connect_save_hooks(void)
+{
+    save_show_error = app_save_error;
+    save_show_info = app_save_info;
+    save_user_name = app_save_user_name;
+    save_fit_sign_text = util_fit_text_to_width;
+}
+
 int app_main(int argc, char **argv)
 {
     frame_limiter.fps_cap = 60;
@@ -233,6 +261,7 @@ int app_main(int argc, char **argv)
     // Behaviours join the element table before the copy that scripts restore.
     elem_install_functions();
     app_copy_tables();
+    app_connect_save_hooks();
     hud_reset_layouts();
     memcpy(hud_layout, hud_modnormal, sizeof(hud_layout));
     grav_alloc_maps();
