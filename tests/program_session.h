@@ -1,10 +1,16 @@
-// Test helper: the real program on a private Xvfb, played through xdotool.
+// Test helper: the built program run by the tests, and the real program on
+// a private Xvfb played through xdotool.
 //
-// The program runs in a scratch directory whose "autorun.lua" registers a
-// step function writing one line of state to "state.txt" every frame, so a
-// test reads what the simulation holds after its input. Input goes through
-// the X server's test extension like a real mouse and keyboard; every action
-// is followed by a pause of a few frames.
+// The free functions below are what every program test shares: the path of
+// the program for this build's instruction set, a command's captured output,
+// scratch directories, starting the program with its output in files, and
+// waiting for it to end.
+//
+// program_session runs the program in a scratch directory whose
+// "autorun.lua" registers a step function writing one line of state to
+// "state.txt" every frame, so a test reads what the simulation holds after
+// its input. Input goes through the X server's test extension like a real
+// mouse and keyboard; every action is followed by a pause of a few frames.
 #ifndef GROVIX_TESTS_PROGRAM_SESSION_H
 #define GROVIX_TESTS_PROGRAM_SESSION_H
 
@@ -17,9 +23,159 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xvfb_display.h"
+
+// The program built for the instruction set of this test program.
+inline const char *program_path(void)
+{
+#if defined(GROVIX_ISA_sse2)
+    return GROVIX_BINARY_DIR "/grovix-sse2";
+#else
+    return GROVIX_BINARY_DIR "/grovix-sse";
+#endif
+}
+
+// Standard output of the shell command. *status, when given, gets its exit
+// status, or -1 when it did not exit normally.
+inline std::string program_output(const std::string &cmd, int *status = nullptr)
+{
+    std::string out;
+    if (status)
+        *status = -1;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status && st != -1 && WIFEXITED(st))
+        *status = WEXITSTATUS(st);
+    return out;
+}
+
+// The whole file, or "" when it cannot be read.
+inline std::string program_read_file(const std::string &path)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+// Writes the text as the whole file; 0 when it could not be opened.
+inline int program_write_file(const std::string &path, const std::string &text)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return 1;
+}
+
+// A new directory "/tmp/<prefix>XXXXXX"; "" on failure.
+inline std::string program_make_dir(const char *prefix)
+{
+    std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        return "";
+    return buf.data();
+}
+
+// Removes the directory and everything in it; 0 when that failed.
+inline int program_remove_dir(const std::string &dir)
+{
+    std::string rm = "rm -rf " + dir;
+    return system(rm.c_str()) == 0;
+}
+
+// Forks the program in dir with the arguments, its standard output and
+// error going to dir/stdout.txt and dir/stderr.txt and the NAME, value pairs
+// of env set for it alone. The child's pid, or -1.
+inline pid_t program_spawn(const std::string &dir, std::vector<std::string> args,
+                           const std::vector<std::pair<std::string, std::string>> &env)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto &e : env)
+            setenv(e.first.c_str(), e.second.c_str(), 1);
+        std::vector<char *> argv;
+        argv.push_back((char *)program_path());
+        for (auto &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(program_path(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to `seconds` for the child to end: its exit status, -1 when it
+// did not exit normally, -2 when it still runs. *pid becomes -1 once reaped.
+inline int program_wait_exit(pid_t *pid, int seconds)
+{
+    for (int k = 0; k < seconds * 20; k++) {
+        int status;
+        if (waitpid(*pid, &status, WNOHANG) == *pid) {
+            *pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        xvfb_display::sleep_ms(50);
+    }
+    return -2;
+}
+
+// Kills the child, if there is one, and reaps it.
+inline void program_kill(pid_t *pid)
+{
+    if (*pid > 0) {
+        kill(*pid, SIGKILL);
+        waitpid(*pid, NULL, 0);
+        *pid = -1;
+    }
+}
+
+// The id of the program's window on the display, waiting up to 15 s for it
+// to appear; "" when it did not.
+inline std::string program_find_window(const xvfb_display &x)
+{
+    for (int tries = 0; tries < 150; tries++) {
+        std::string id =
+            program_output("DISPLAY=" + x.name() + " xdotool search --name \"Orwen5's Mod\" 2>/dev/null");
+        if (!id.empty())
+            return id.substr(0, id.find('\n'));
+        xvfb_display::sleep_ms(100);
+    }
+    return "";
+}
+
+// Moves the pointer into the window area and presses the key; 0 when
+// xdotool failed.
+inline int program_press_key(const xvfb_display &x, const char *key)
+{
+    std::string cmd = "DISPLAY=" + x.name() + " xdotool mousemove 300 200 key " + key + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
 
 struct program_session {
     xvfb_display x;
@@ -27,46 +183,20 @@ struct program_session {
     std::string window;
     pid_t pid = -1;
 
-    static const char *program_path(void)
-    {
-#if defined(GROVIX_ISA_sse2)
-        return GROVIX_BINARY_DIR "/grovix-sse2";
-#else
-        return GROVIX_BINARY_DIR "/grovix-sse";
-#endif
-    }
-
     // Starts Xvfb and the program with this autorun script; 1 when its
     // window showed up.
     int start(const std::string &autorun)
     {
         if (access(program_path(), X_OK) != 0 || !x.start("1024x768x24"))
             return 0;
-        char tmpl[] = "/tmp/grovix_play_XXXXXX";
-        if (!mkdtemp(tmpl))
+        dir = program_make_dir("grovix_play_");
+        if (dir.empty())
             return 0;
-        dir = tmpl;
         write_file("autorun.lua", autorun);
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(program_path(), program_path(), (char *)NULL);
-            _exit(127);
-        }
+        pid = program_spawn(dir, {}, {});
         if (pid < 0)
             return 0;
-        for (int tries = 0; tries < 150 && window.empty(); tries++) {
-            window = output("xdotool search --name \"Orwen5's Mod\" 2>/dev/null");
-            window = window.substr(0, window.find('\n'));
-            if (window.empty())
-                xvfb_display::sleep_ms(100);
-        }
+        window = program_find_window(x);
         if (window.empty())
             return 0;
         wait_frames(30);
@@ -75,35 +205,16 @@ struct program_session {
 
     void stop()
     {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, NULL, 0);
-            pid = -1;
-        }
+        program_kill(&pid);
         x.stop();
         if (!dir.empty()) {
-            std::string rm = "rm -rf " + dir;
-            if (system(rm.c_str()) != 0)
+            if (!program_remove_dir(dir))
                 fprintf(stderr, "could not remove %s\n", dir.c_str());
             dir.clear();
         }
     }
 
     ~program_session() { stop(); }
-
-    static std::string output(const std::string &cmd)
-    {
-        std::string out;
-        FILE *p = popen(cmd.c_str(), "r");
-        if (!p)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-        return out;
-    }
 
     void wait_frames(int frames) { xvfb_display::sleep_ms(frames * 17 + 20); }
 
@@ -130,29 +241,11 @@ struct program_session {
         release(button);
     }
 
-    std::string read_file(const std::string &name)
-    {
-        std::string path = dir + "/" + name;
-        FILE *f = fopen(path.c_str(), "rb");
-        std::string s;
-        if (!f)
-            return s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-        return s;
-    }
+    std::string read_file(const std::string &name) { return program_read_file(dir + "/" + name); }
 
     void write_file(const std::string &name, const std::string &text)
     {
-        std::string path = dir + "/" + name;
-        FILE *f = fopen(path.c_str(), "wb");
-        if (!f)
-            return;
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
+        program_write_file(dir + "/" + name, text);
     }
 
     // The numbers of the last line the step function wrote.
@@ -180,8 +273,8 @@ struct program_session {
     // directory named by GROVIX_SCREENSHOT_DIR when it is set.
     std::vector<uint32_t> screenshot(const char *name)
     {
-        std::string rgb = output("DISPLAY=" + x.name() + " import -window " + window +
-                                 " -depth 8 rgb:- 2>/dev/null");
+        std::string rgb = program_output("DISPLAY=" + x.name() + " import -window " + window +
+                                         " -depth 8 rgb:- 2>/dev/null");
         const char *keep = getenv("GROVIX_SCREENSHOT_DIR");
         if (keep && *keep) {
             std::string cmd = "DISPLAY=" + x.name() + " import -window " + window + " " + keep +

@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../program_session.h"
 #include "app/benchmark.h"
 #include "app/startup.h"
 #include "elements/element_functions.h"
@@ -35,15 +35,6 @@
 #include "ui/ui_state.h"
 
 namespace {
-
-const char *program_path(void)
-{
-#if defined(GROVIX_ISA_sse2)
-    return GROVIX_BINARY_DIR "/grovix-sse2";
-#else
-    return GROVIX_BINARY_DIR "/grovix-sse";
-#endif
-}
 
 const char *const general_titles[] = {
     "Gravity - no gravmap changes: ",
@@ -125,9 +116,8 @@ struct BenchmarkTest : testing::Test {
         render_alloc_graphics_cache();
         render_init_fire_gradients();
         benchmark_file = NULL;
-        char tmpl[] = "/tmp/grovix_bench_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = program_make_dir("grovix_bench_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
@@ -136,9 +126,8 @@ struct BenchmarkTest : testing::Test {
         bench_repetitions = 5;
         bench_scale = 1.0;
         benchmark_file = NULL;
-        std::string rm = "rm -rf " + dir;
-        if (system(rm.c_str()) != 0)
-            ADD_FAILURE() << rm;
+        if (!program_remove_dir(dir))
+            ADD_FAILURE() << "rm -rf " << dir;
         SDL_Quit();
     }
 
@@ -259,36 +248,22 @@ struct BenchmarkProgramTest : testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(access(program_path(), X_OK), 0) << program_path() << " is not built";
-        char tmpl[] = "/tmp/grovix_bench_run_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = program_make_dir("grovix_bench_run_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
-        std::string rm = "rm -rf " + dir;
-        if (system(rm.c_str()) != 0)
-            ADD_FAILURE() << rm;
+        if (!program_remove_dir(dir))
+            ADD_FAILURE() << "rm -rf " << dir;
     }
 
     // Standard output of the program run with the arguments; *status gets
     // its exit status (-1 when it did not exit normally).
     std::string run(const std::string &args, int *status)
     {
-        std::string cmd = "cd " + dir + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                          program_path() + " " + args + " 2>/dev/null";
-        std::string out;
-        *status = -1;
-        FILE *p = popen(cmd.c_str(), "r");
-        if (!p)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-            out.append(buf, n);
-        int st = pclose(p);
-        if (st != -1 && WIFEXITED(st))
-            *status = WEXITSTATUS(st);
-        return out;
+        return program_output("cd " + dir + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                  program_path() + " " + args + " 2>/dev/null",
+                              status);
     }
 };
 

@@ -2,42 +2,16 @@
 // and size at both scales, the intro text, quitting, and the processor check.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "../xvfb_display.h"
+#include "../program_session.h"
 
 namespace {
-
-const char *program_path(void)
-{
-#if defined(GROVIX_ISA_sse2)
-    return GROVIX_BINARY_DIR "/grovix-sse2";
-#else
-    return GROVIX_BINARY_DIR "/grovix-sse";
-#endif
-}
-
-std::string run_output(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 struct ProgramTest : testing::Test {
     xvfb_display x;
@@ -48,64 +22,34 @@ struct ProgramTest : testing::Test {
     {
         ASSERT_EQ(access(program_path(), X_OK), 0) << program_path() << " is not built";
         ASSERT_EQ(x.start("1280x1024x24"), 1) << "Xvfb did not start";
-        char tmpl[] = "/tmp/grovix_run_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = program_make_dir("grovix_run_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, NULL, 0);
-        }
+        program_kill(&pid);
         x.stop();
-        std::string rm = "rm -rf " + dir;
-        if (system(rm.c_str()) != 0)
-            ADD_FAILURE() << rm;
+        if (!program_remove_dir(dir))
+            ADD_FAILURE() << "rm -rf " << dir;
     }
 
     // Starts the program in the scratch directory with its standard error in
-    // dir/stderr.txt.
+    // dir/stderr.txt; cpuid, when given, stands in for the processor's
+    // feature word.
     void start(std::vector<std::string> args, const char *cpuid = nullptr)
     {
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, 2);
-            dup2(out, 1);
-            if (cpuid)
-                setenv("GROVIX_CPUID_EDX", cpuid, 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<char *> argv;
-            argv.push_back((char *)program_path());
-            for (auto &a : args)
-                argv.push_back(&a[0]);
-            argv.push_back(nullptr);
-            execv(program_path(), argv.data());
-            _exit(127);
-        }
+        std::vector<std::pair<std::string, std::string>> env;
+        if (cpuid)
+            env.push_back({"GROVIX_CPUID_EDX", cpuid});
+        pid = program_spawn(dir, args, env);
         ASSERT_GT(pid, 0);
     }
 
-    // The id of the window with the caption, waiting for it to appear.
-    std::string find_window(void)
-    {
-        for (int tries = 0; tries < 150; tries++) {
-            std::string id = run_output("DISPLAY=" + x.name() +
-                                        " xdotool search --name \"Orwen5's Mod\" 2>/dev/null");
-            if (!id.empty())
-                return id.substr(0, id.find('\n'));
-            xvfb_display::sleep_ms(100);
-        }
-        return "";
-    }
+    std::string find_window(void) { return program_find_window(x); }
 
     void window_size(const std::string &id, int *w, int *h)
     {
-        std::string info = run_output("DISPLAY=" + x.name() + " xwininfo -id " + id);
+        std::string info = program_output("DISPLAY=" + x.name() + " xwininfo -id " + id);
         *w = *h = -1;
         size_t a = info.find("Width: "), b = info.find("Height: ");
         if (a != std::string::npos)
@@ -117,38 +61,14 @@ struct ProgramTest : testing::Test {
     // The window's pixels as RGB bytes.
     std::string capture(const std::string &id)
     {
-        return run_output("DISPLAY=" + x.name() + " import -window " + id +
-                          " -depth 8 rgb:- 2>/dev/null");
+        return program_output("DISPLAY=" + x.name() + " import -window " + id +
+                              " -depth 8 rgb:- 2>/dev/null");
     }
 
     // Waits for the program to end; its exit status, or -1.
-    int wait_exit(int seconds)
-    {
-        for (int k = 0; k < seconds * 20; k++) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            xvfb_display::sleep_ms(50);
-        }
-        return -2;
-    }
+    int wait_exit(int seconds) { return program_wait_exit(&pid, seconds); }
 
-    std::string read_file(const char *name)
-    {
-        std::string path = dir + "/" + name;
-        FILE *f = fopen(path.c_str(), "rb");
-        std::string s;
-        if (!f)
-            return s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-        return s;
-    }
+    std::string read_file(const char *name) { return program_read_file(dir + "/" + name); }
 };
 
 // Counts pixels in the rectangle close to the colour.
@@ -217,10 +137,9 @@ TEST_F(ProgramTest, UnsupportedProcessorShowsTheMessageAndFails)
     EXPECT_GT(count_colour(rgb, 629, 190, 165, 240, 180, 255, 64, 32), 20);
     EXPECT_GT(count_colour(rgb, 629, 190, 183, 420, 195, 255, 255, 255), 100);
     EXPECT_EQ(read_file("stderr.txt"), "Unsupported CPU. Try another version.\n");
-    std::string key = "DISPLAY=" + x.name() + " xdotool mousemove 300 200 key Escape >/dev/null 2>&1";
     int status = -2;
     for (int k = 0; k < 20 && status == -2; k++) {
-        if (system(key.c_str()) != 0)
+        if (!program_press_key(x, "Escape"))
             ADD_FAILURE() << "xdotool failed";
         status = wait_exit(1);
     }
@@ -241,7 +160,7 @@ TEST_F(ProgramTest, UnsupportedProcessorWithoutADisplay)
 TEST(ProgramCode, TheProcessorCheckPathUsesNoVectorUnit)
 {
     ASSERT_EQ(access(program_path(), R_OK), 0) << program_path() << " is not built";
-    std::string dis = run_output(std::string("objdump -d -C --no-show-raw-insn ") + program_path());
+    std::string dis = program_output(std::string("objdump -d -C --no-show-raw-insn ") + program_path());
     ASSERT_FALSE(dis.empty()) << "objdump gave nothing";
     static const char *prefixes[] = {"main", "util_check_vector_unit(", "app_report_unsupported_cpu(",
                                      "report_", "cpuid_features("};

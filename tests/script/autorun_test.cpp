@@ -4,27 +4,13 @@
 // Run under a private Xvfb; dialogs are answered with xdotool.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "../xvfb_display.h"
+#include "../program_session.h"
 
 namespace {
-
-const char *program_path(void)
-{
-#if defined(GROVIX_ISA_sse2)
-    return GROVIX_BINARY_DIR "/grovix-sse2";
-#else
-    return GROVIX_BINARY_DIR "/grovix-sse";
-#endif
-}
 
 struct AutorunTest : testing::Test {
     xvfb_display x;
@@ -36,62 +22,27 @@ struct AutorunTest : testing::Test {
         if (access(program_path(), X_OK) != 0)
             GTEST_SKIP() << program_path() << " is not built";
         ASSERT_EQ(x.start("1024x768x24"), 1) << "Xvfb did not start";
-        char tmpl[] = "/tmp/grovix_autorun_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = program_make_dir("grovix_autorun_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, NULL, 0);
-        }
+        program_kill(&pid);
         x.stop();
-        if (!dir.empty()) {
-            std::string rm = "rm -rf " + dir;
-            if (system(rm.c_str()) != 0)
-                ADD_FAILURE() << rm;
-        }
+        if (!dir.empty() && !program_remove_dir(dir))
+            ADD_FAILURE() << "rm -rf " << dir;
     }
 
     void start(const std::string &autorun)
     {
-        std::string path = dir + "/autorun.lua";
-        FILE *f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fputs(autorun.c_str(), f);
-        fclose(f);
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // The scripts end the program with os.exit, past its shutdown:
-            // what the libraries still hold then is no leak of ours.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(program_path(), program_path(), (char *)NULL);
-            _exit(127);
-        }
+        ASSERT_EQ(program_write_file(dir + "/autorun.lua", autorun), 1);
+        // The scripts end the program with os.exit, past its shutdown: what
+        // the libraries still hold then is no leak of ours.
+        pid = program_spawn(dir, {}, {{"ASAN_OPTIONS", "detect_leaks=0"}});
         ASSERT_GT(pid, 0);
     }
 
-    std::string output(void)
-    {
-        std::string s;
-        FILE *f = fopen((dir + "/stdout.txt").c_str(), "rb");
-        if (!f)
-            return s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-        return s;
-    }
+    std::string output(void) { return program_read_file(dir + "/stdout.txt"); }
 
     // Waits until the output holds text; 0 after `seconds`.
     int wait_for(const char *text, int seconds)
@@ -106,8 +57,7 @@ struct AutorunTest : testing::Test {
 
     void press_enter(void)
     {
-        std::string key = "DISPLAY=" + x.name() + " xdotool mousemove 300 200 key Return >/dev/null 2>&1";
-        if (system(key.c_str()) != 0)
+        if (!program_press_key(x, "Return"))
             ADD_FAILURE() << "xdotool failed";
     }
 
@@ -123,18 +73,7 @@ struct AutorunTest : testing::Test {
         return output().find(text) != std::string::npos;
     }
 
-    int wait_exit(int seconds)
-    {
-        for (int k = 0; k < seconds * 20; k++) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            xvfb_display::sleep_ms(50);
-        }
-        return -2;
-    }
+    int wait_exit(int seconds) { return program_wait_exit(&pid, seconds); }
 };
 
 const char checks_script[] = R"(
