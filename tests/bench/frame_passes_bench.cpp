@@ -5,59 +5,22 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
-#include <stdlib.h>
 
-#include "app/app_state.h"
-#include "app/util.h"
-#include "elements/element_functions.h"
-#include "render/fire_layer.h"
+#include "bench_grid.h"
 #include "render/frame_buffer.h"
 #include "render/frame_passes.h"
-#include "render/render_modes.h"
 #include "render/render_state.h"
-#include "sim/element_table.h"
 #include "sim/frame_update.h"
-#include "sim/gravity/gravity.h"
-#include "sim/movement_rules.h"
-#include "sim/particles.h"
-#include "sim/sim_state.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
 
 namespace {
 
-const int bench_mix[] = {EL_DUST, EL_SAND, EL_WATR, EL_OIL,  EL_GAS,
-                         EL_STNE, EL_METL, EL_WOOD, EL_SALT, EL_GLAS};
-const int bench_mix_count = sizeof(bench_mix) / sizeof(bench_mix[0]);
-
-void bench_init(void)
-{
-    static int done;
-    if (done)
-        return;
-    done = 1;
-    util_enable_flush_denormals();
-    elem_install_functions();
-    grav_alloc_maps();
-    sim_build_move_table();
-    render_init_mode_lists();
-    render_init_fire_alpha(1.0f);
-    render_alloc_graphics_cache();
-    render_init_fire_gradients();
-    sand_effect = 0;
-}
-
 // A full grid of particles in 8 x 8 blocks, the border walls, a band of
 // each drawn wall kind, streamlines and all 16 signs.
 void bench_fill(void)
 {
-    srand(12345);
-    bframe = 1;
-    sim_reset();
-    paused = 0;
-    for (int y = grid_margin; y < grid_height - grid_margin; y++)
-        for (int x = grid_margin; x < grid_width - grid_margin; x++)
-            sim_create_particle(create_unchecked, x, y, bench_mix[((x / 8) * 7 + (y / 8) * 3) % bench_mix_count]);
+    bench_fill_grid(bench_mix, bench_mix_count, 0, 1);
     const int kinds[] = {WL_WALL, WL_GRAVWALL, WL_EWALL, WL_ELECWALL, WL_DETECTOR, WL_EHOLE, WL_FAN};
     for (int k = 0; k < 7; k++)
         for (int cx = 5; cx < 148; cx++)
@@ -91,7 +54,7 @@ void bench_modes(int heavy)
 
 void BM_RenderFullGrid(benchmark::State &state)
 {
-    bench_init();
+    bench_init(1);
     bench_fill();
     sim_update_frame(); // builds the maps
     bench_modes(0);
@@ -105,7 +68,7 @@ void BM_RenderFullGrid(benchmark::State &state)
 // Warp on: drawn into the warp target and lensed onto the frame buffer.
 void BM_RenderFullGridFieldViews(benchmark::State &state)
 {
-    bench_init();
+    bench_init(1);
     bench_fill();
     sim_update_frame();
     bench_modes(1);
@@ -123,7 +86,7 @@ void BM_RenderFullGridFieldViews(benchmark::State &state)
 // Refilled every 60 frames so the measured frames keep particles moving.
 void BM_FrameWithPicture(benchmark::State &state)
 {
-    bench_init();
+    bench_init(1);
     bench_fill();
     bench_modes(0);
     int frames = 0;

@@ -3,52 +3,27 @@
 // it to the simulation.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include "app/app_state.h"
-#include "app/util.h"
-#include "elements/element_functions.h"
+#include "bench_grid.h"
 #include "render/fire_layer.h"
 #include "render/frame_buffer.h"
 #include "render/particle_renderer.h"
-#include "render/render_modes.h"
 #include "render/render_state.h"
-#include "sim/element_table.h"
-#include "sim/gravity/gravity.h"
-#include "sim/movement_rules.h"
-#include "sim/particles.h"
-#include "sim/sim_state.h"
 
 namespace {
 
 // Powders, liquids (blurred), gases (fire layer), solids and flames.
-const int bench_mix[] = {EL_DUST, EL_SAND, EL_WATR, EL_OIL,  EL_GAS,
-                         EL_STNE, EL_METL, EL_WOOD, EL_FIRE, EL_GLAS};
-const int bench_mix_count = sizeof(bench_mix) / sizeof(bench_mix[0]);
+const int fire_mix[] = {EL_DUST, EL_SAND, EL_WATR, EL_OIL,  EL_GAS,
+                        EL_STNE, EL_METL, EL_WOOD, EL_FIRE, EL_GLAS};
 
+// A full live area, filled once.
 void bench_setup(void)
 {
     static int done;
     if (done)
         return;
     done = 1;
-    util_enable_flush_denormals();
-    elem_install_functions();
-    grav_alloc_maps();
-    sim_build_move_table();
-    render_init_mode_lists();
-    render_init_fire_alpha(1.0f);
-    render_init_fire_gradients();
-    render_alloc_graphics_cache();
-    sand_effect = 0;
-    srand(12345);
-    sim_reset();
-    for (int y = grid_margin; y < grid_height - grid_margin; y++) {
-        for (int x = grid_margin; x < grid_width - grid_margin; x++) {
-            int t = bench_mix[((x / 8) * 7 + (y / 8) * 3) % bench_mix_count];
-            sim_create_particle(create_unchecked, x, y, t);
-        }
-    }
+    bench_init(1);
+    bench_fill_grid(fire_mix, sizeof(fire_mix) / sizeof(fire_mix[0]), 0, 0);
 }
 
 void BM_RenderParticlesFullGrid(benchmark::State &state)
