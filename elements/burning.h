@@ -42,5 +42,10 @@ int burn_pressure_int(int x, int y, float scale);
 // 1 when pixel (nx, ny) lies in the grid and particle_map holds a particle
 // of a known element there; gives its index and element.
 int burn_neighbour(int nx, int ny, int *j, int *tn);
+// The crumbling countdown in tmp of a burner that pressure crushes: above
+// `pressure` a tmp over start + 1 drops to start, then counts down one a
+// frame whatever the pressure; at 0 the particle becomes `product`. 1 when
+// it did.
+int burn_crush(int i, int x, int y, float pressure, int start, int product);
 
 #endif

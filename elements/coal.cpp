@@ -15,23 +15,6 @@ enum {
 
 static const float coal_crush_pressure = 4.3f;
 
-// The crush countdown in tmp; 1 when the coal became BCOL.
-static int coal_crush(int i, int x, int y)
-{
-    particle *p = &parts[i];
-    if (*burn_cell_pressure(x, y) > coal_crush_pressure && p->tmp > coal_crush_start + 1) {
-        p->tmp = coal_crush_start;
-        return 0;
-    }
-    if (p->tmp >= 1 && p->tmp <= coal_crush_start) {
-        p->tmp--;
-    } else if (p->tmp <= 0) {
-        sim_create_particle(i, x, y, EL_BCOL);
-        return 1;
-    }
-    return 0;
-}
-
 static int coal_burn_generic(int i, int x, int y, int crushable)
 {
     particle *p = &parts[i];
@@ -45,7 +28,7 @@ static int coal_burn_generic(int i, int x, int y, int crushable)
         burn_random_adjacent(x, y, &ax, &ay);
         sim_create_particle(create_normal, ax, ay, EL_FIRE);
     }
-    if (crushable && coal_crush(i, x, y))
+    if (crushable && burn_crush(i, x, y, coal_crush_pressure, coal_crush_start, EL_BCOL))
         return 1;
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {

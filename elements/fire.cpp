@@ -45,6 +45,22 @@ int burn_neighbour(int nx, int ny, int *j, int *tn)
     return 1;
 }
 
+int burn_crush(int i, int x, int y, float pressure, int start, int product)
+{
+    particle *p = &parts[i];
+    if (*burn_cell_pressure(x, y) > pressure && p->tmp > start + 1) {
+        p->tmp = start;
+        return 0;
+    }
+    if (p->tmp >= 1 && p->tmp <= start) {
+        p->tmp--;
+    } else if (p->tmp <= 0) {
+        sim_create_particle(i, x, y, product);
+        return 1;
+    }
+    return 0;
+}
+
 static int burn_cell_open(int x, int y)
 {
     int w = wall_map[y / cell_size][x / cell_size];

@@ -31,22 +31,6 @@ static const fuse_kind fuse_kinds[2] = {
 
 static const float fuse_crush_pressure = 2.7f;
 
-static int fuse_crush(int i, int x, int y)
-{
-    particle *p = &parts[i];
-    if (*burn_cell_pressure(x, y) > fuse_crush_pressure && p->tmp > fuse_crush_start + 1) {
-        p->tmp = fuse_crush_start;
-        return 0;
-    }
-    if (p->tmp >= 1 && p->tmp <= fuse_crush_start) {
-        p->tmp--;
-    } else if (p->tmp <= 0) {
-        sim_create_particle(i, x, y, EL_FSEP);
-        return 1;
-    }
-    return 0;
-}
-
 static int fuse_lights(const fuse_kind *k, const particle *p, int tn)
 {
     int spark = tn == EL_SPRK;
@@ -76,7 +60,7 @@ static int fuse_burn_generic(int i, int x, int y, const fuse_kind *k)
         if (!k->burning_scans)
             return 0;
     }
-    if (k->crushable && fuse_crush(i, x, y))
+    if (k->crushable && burn_crush(i, x, y, fuse_crush_pressure, fuse_crush_start, EL_FSEP))
         return 1;
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
