@@ -364,27 +364,13 @@ int script_gvx_element(lua_State *L)
 
 int script_gvx_reset_temp(lua_State *L)
 {
-    for (int i = 0; i < max_parts; i++)
-        if (elem_valid(parts[i].type) && parts[i].type)
-            parts[i].temp = element_table[parts[i].type].heat;
+    console_reset_temperatures();
     return 0;
 }
 
 int script_gvx_reset_spark(lua_State *L)
 {
-    for (int i = 0; i < max_parts; i++) {
-        if (parts[i].type != EL_SPRK)
-            continue;
-        int c = parts[i].ctype;
-        // A spark standing in for nothing is removed rather than left as a
-        // typeless slot the maps still name.
-        if (c <= 0 || c >= element_count) {
-            sim_kill_particle(i);
-            continue;
-        }
-        parts[i].type = c;
-        parts[i].life = 0;
-    }
+    console_reset_sparks(0);
     return 0;
 }
 

@@ -95,6 +95,30 @@ static int console_read_int(const char *text)
     return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v);
 }
 
+void console_reset_sparks(int life)
+{
+    for (int i = 0; i < max_parts; i++) {
+        if (parts[i].type != EL_SPRK)
+            continue;
+        int c = parts[i].ctype;
+        // A spark standing in for nothing is removed rather than left as a
+        // typeless slot the maps still name.
+        if (c <= 0 || c >= element_count) {
+            sim_kill_particle(i);
+            continue;
+        }
+        parts[i].type = c;
+        parts[i].life = life;
+    }
+}
+
+void console_reset_temperatures(void)
+{
+    for (int i = 0; i < max_parts; i++)
+        if (parts[i].type > 0 && parts[i].type < element_count)
+            parts[i].temp = element_table[parts[i].type].heat;
+}
+
 static void console_reset(const char *what)
 {
     if (!strcmp(what, "pressure")) {
@@ -103,21 +127,9 @@ static void console_reset(const char *what)
         memset(velocity_x_map, 0, sizeof(velocity_x_map));
         memset(velocity_y_map, 0, sizeof(velocity_y_map));
     } else if (!strcmp(what, "sparks")) {
-        for (int i = 0; i < max_parts; i++) {
-            if (parts[i].type != EL_SPRK)
-                continue;
-            int c = parts[i].ctype;
-            if (c <= 0 || c >= element_count) {
-                sim_kill_particle(i);
-                continue;
-            }
-            parts[i].type = c;
-            parts[i].life = 4;
-        }
+        console_reset_sparks(4);
     } else if (!strcmp(what, "temp")) {
-        for (int i = 0; i < max_parts; i++)
-            if (parts[i].type > 0 && parts[i].type < element_count)
-                parts[i].temp = element_table[parts[i].type].heat;
+        console_reset_temperatures();
     }
 }
 

@@ -20,5 +20,10 @@ void console_split_words(const char *text, char words[console_max_words][console
 // A ring of 31 linked SOAP particles of radius 18 around (x, y); only
 // particles that were created are linked.
 void console_build_bubble(int x, int y);
+// Every SPRK particle back to the element its ctype names, with this life;
+// one whose ctype names no element is removed.
+void console_reset_sparks(int life);
+// Every live particle at its element's default temperature.
+void console_reset_temperatures(void);
 
 #endif
