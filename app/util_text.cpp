@@ -8,15 +8,25 @@
 
 #include "render/font.h"
 
-int util_append_text(char *buffer, size_t capacity, const char *text)
+// The length of the text in buffer; 0 when nothing can be appended (no
+// buffer, or no terminator within capacity: then the last byte becomes one).
+static int util_text_length(char *buffer, size_t capacity, size_t *len)
 {
     if (!buffer || capacity == 0)
         return 0;
-    size_t len = strnlen(buffer, capacity);
-    if (len >= capacity) {
+    *len = strnlen(buffer, capacity);
+    if (*len >= capacity) {
         buffer[capacity - 1] = 0;
         return 0;
     }
+    return 1;
+}
+
+int util_append_text(char *buffer, size_t capacity, const char *text)
+{
+    size_t len;
+    if (!util_text_length(buffer, capacity, &len))
+        return 0;
     for (; *text; text++) {
         if (len + 1 >= capacity) {
             buffer[len] = 0;
@@ -36,13 +46,9 @@ static int is_url_safe(unsigned char c)
 int util_append_url_encoded(char *buffer, size_t capacity, const char *text)
 {
     static const char hex[] = "0123456789ABCDEF";
-    if (!buffer || capacity == 0)
+    size_t len;
+    if (!util_text_length(buffer, capacity, &len))
         return 0;
-    size_t len = strnlen(buffer, capacity);
-    if (len >= capacity) {
-        buffer[capacity - 1] = 0;
-        return 0;
-    }
     for (const unsigned char *s = (const unsigned char *)text; *s; s++) {
         size_t need = is_url_safe(*s) ? 1 : 3;
         if (len + need >= capacity) {

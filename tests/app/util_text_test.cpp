@@ -51,6 +51,24 @@ TEST(UtilText, UrlEncoding)
     EXPECT_STREQ(exact, "%26%26%26");
 }
 
+// Both appenders refuse a missing buffer, no capacity and a buffer with no
+// terminator inside its capacity; the last one is cut to a terminated text.
+TEST(UtilText, AppendersRefuseBuffersWithoutRoom)
+{
+    int (*const appenders[])(char *, size_t, const char *) = {util_append_text, util_append_url_encoded};
+    for (auto append : appenders) {
+        SCOPED_TRACE(append == util_append_text ? "text" : "url");
+        EXPECT_EQ(append(NULL, 8, "a"), 0);
+        char none[4] = "xy";
+        EXPECT_EQ(append(none, 0, "a"), 0);
+        EXPECT_STREQ(none, "xy");
+        char full[8];
+        memset(full, 'Z', sizeof(full));
+        EXPECT_EQ(append(full, 5, "a"), 0);
+        EXPECT_EQ(std::string(full, 8), std::string("ZZZZ\0ZZZ", 8));
+    }
+}
+
 TEST(UtilText, DupAndReadFile)
 {
     EXPECT_EQ(util_dup_string(NULL), nullptr);
