@@ -48,6 +48,17 @@ static int enter_or_escape(void)
     return input_state.key_down == key_enter || input_state.key_down == key_escape;
 }
 
+// Ends a frame of either box: the OK button drawn and the frame shown; 1
+// when the button was just clicked or Enter or Escape was pressed.
+static int finish_ok_frame(uint32_t *frame, int mx, int my, int mb, int *mb_prev)
+{
+    draw_ok_button(frame);
+    show_frame(frame);
+    int click = mb && !*mb_prev;
+    *mb_prev = mb;
+    return (click && on_ok_button(mx, my)) || enter_or_escape();
+}
+
 char *ui_show_text_input_dialog(uint32_t *frame, const char *title, const char *prompt,
                                 const char *text, const char *placeholder)
 {
@@ -72,11 +83,7 @@ char *ui_show_text_input_dialog(uint32_t *frame, const char *title, const char *
             gfx_draw_rect(frame, 192, 172, 228, 16, 192, 192, 192, 255);
             ui_draw_textbox(frame, &box);
             ui_handle_textbox(mx, my, mb, mb_prev, &box);
-            draw_ok_button(frame);
-            show_frame(frame);
-            int click = mb && !mb_prev;
-            mb_prev = mb;
-            if ((click && on_ok_button(mx, my)) || enter_or_escape())
+            if (finish_ok_frame(frame, mx, my, mb, &mb_prev))
                 break;
         }
         ui_wait_for_release(&mb_prev);
@@ -106,11 +113,7 @@ void ui_show_copy_text_dialog(uint32_t *frame, const char *title, const char *me
         draw_prompt_frame(frame, title, message);
         ui_handle_copy_box(mx, my, mb, mb_prev, &box);
         ui_draw_copy_box(frame, &box);
-        draw_ok_button(frame);
-        show_frame(frame);
-        int click = mb && !mb_prev;
-        mb_prev = mb;
-        if ((click && on_ok_button(mx, my)) || enter_or_escape())
+        if (finish_ok_frame(frame, mx, my, mb, &mb_prev))
             break;
     }
     ui_wait_for_release(&mb_prev);
