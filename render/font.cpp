@@ -38,8 +38,10 @@ static int escape_colour(unsigned char letter, text_colour *c)
     }
 }
 
-// Draws one glyph with gfx_draw_pixel at alpha a * level / 3; returns its width.
-static int draw_glyph(uint32_t *buf, int x, int y, unsigned char code, text_colour c, int a)
+// One glyph at (x, y), each pixel at alpha a * level / 3 of its 2-bit
+// level: drawn with gfx_draw_pixel where the level is not 0 or, with add,
+// added with gfx_add_pixel at every level. Returns its width.
+static int put_glyph(uint32_t *buf, int x, int y, unsigned char code, text_colour c, int a, int add)
 {
     const uint8_t *glyph = &font_glyphs[font_offsets[code]];
     int w = glyph[0];
@@ -48,11 +50,18 @@ static int draw_glyph(uint32_t *buf, int x, int y, unsigned char code, text_colo
     for (int row = 0; row < font_rows; row++) {
         for (int col = 0; col < w; col++, k++) {
             int level = (bits[k >> 2] >> ((k & 3) * 2)) & 3;
-            if (level)
+            if (add)
+                gfx_add_pixel(buf, x + col, y + row, c.r, c.g, c.b, a * level / 3);
+            else if (level)
                 gfx_draw_pixel(buf, x + col, y + row, c.r, c.g, c.b, a * level / 3);
         }
     }
     return w;
+}
+
+static int draw_glyph(uint32_t *buf, int x, int y, unsigned char code, text_colour c, int a)
+{
+    return put_glyph(buf, x, y, code, c, a, 0);
 }
 
 static void highlight_pixel(uint32_t *buf, int x, int y)
@@ -72,10 +81,12 @@ static void highlight_box(uint32_t *buf, int x, int y, int w)
             highlight_pixel(buf, col, row);
 }
 
-int gfx_draw_text(uint32_t *buf, int x, int y, const char *text, int r, int g, int b, int a)
+// Lays text out from (x, y), a newline going back to x one line down:
+// draws its glyphs in the colour the escapes choose, or with highlight
+// draws each glyph's highlight box instead. Returns the pen x.
+static int put_lines(uint32_t *buf, int x, int y, const char *text, text_colour c, int a, int highlight)
 {
     const unsigned char *s = (const unsigned char *)text;
-    text_colour c = {r, g, b};
     int pen = x;
     for (; *s; s++) {
         if (*s == '\n') {
@@ -86,11 +97,21 @@ int gfx_draw_text(uint32_t *buf, int x, int y, const char *text, int r, int g, i
                 break;
             s++;
             escape_colour(*s, &c);
+        } else if (highlight) {
+            int w = gfx_glyph_width(*s);
+            highlight_box(buf, pen, y, w);
+            pen += w;
         } else {
             pen += draw_glyph(buf, pen, y, *s, c, a);
         }
     }
     return pen;
+}
+
+int gfx_draw_text(uint32_t *buf, int x, int y, const char *text, int r, int g, int b, int a)
+{
+    text_colour c = {r, g, b};
+    return put_lines(buf, x, y, text, c, a, 0);
 }
 
 int gfx_draw_text_outlined(uint32_t *buf, int x, int y, const char *text, int r, int g, int b,
@@ -104,38 +125,14 @@ int gfx_draw_text_outlined(uint32_t *buf, int x, int y, const char *text, int r,
 
 int gfx_add_glyph(uint32_t *buf, int x, int y, int code, int r, int g, int b, int a)
 {
-    const uint8_t *glyph = &font_glyphs[font_offsets[code & 0xFF]];
-    int w = glyph[0];
-    const uint8_t *bits = glyph + 1;
-    int k = 0;
-    for (int row = 0; row < font_rows; row++) {
-        for (int col = 0; col < w; col++, k++) {
-            int level = (bits[k >> 2] >> ((k & 3) * 2)) & 3;
-            gfx_add_pixel(buf, x + col, y + row, r, g, b, a * level / 3);
-        }
-    }
-    return x + w;
+    text_colour c = {r, g, b};
+    return x + put_glyph(buf, x, y, (unsigned char)(code & 0xFF), c, a, 1);
 }
 
 int gfx_highlight_text(uint32_t *buf, int x, int y, const char *text)
 {
-    const unsigned char *s = (const unsigned char *)text;
-    int pen = x;
-    for (; *s; s++) {
-        if (*s == '\n') {
-            pen = x;
-            y += font_line_height;
-        } else if (*s == colour_escape) {
-            if (!s[1])
-                break;
-            s++;
-        } else {
-            int w = gfx_glyph_width(*s);
-            highlight_box(buf, pen, y, w);
-            pen += w;
-        }
-    }
-    return pen;
+    text_colour none = {0, 0, 0};
+    return put_lines(buf, x, y, text, none, 0, 1);
 }
 
 // Sum of the glyph widths from s on; escapes and newlines add nothing.

@@ -196,6 +196,13 @@ TEST_F(FontTest, HighlightBoxes)
     EXPECT_EQ(pic[7 * screen_width + 10], 0xFFFFFFu);
     EXPECT_EQ(pic[20 * screen_width + 10], 0xFFFFFFu);
     EXPECT_EQ(pic[10 * screen_width + 22], 0xFFFFFFu);
+
+    // An escape pair takes no box; a newline starts again one line down.
+    std::fill(pic.begin(), pic.end(), 0xFFFFFF);
+    EXPECT_EQ(gfx_highlight_text(buf, 10, 10, "A\bw\nB"), 10 + gfx_glyph_width('B'));
+    EXPECT_EQ(pic[10 * screen_width + 10 + gfx_glyph_width('A')], 0xFFFFFFu);
+    EXPECT_EQ(pic[31 * screen_width + 10], 0x7F7FFEu);
+    EXPECT_EQ(pic[32 * screen_width + 10], 0xFFFFFFu);
 }
 
 TEST_F(FontTest, WrappingBreaksLongWordsAndDropsBlanks)
