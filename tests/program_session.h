@@ -38,20 +38,27 @@ inline const char *program_path(void)
 #endif
 }
 
+// Everything left to read from the stream.
+inline std::string program_read_stream(FILE *f)
+{
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        s.append(buf, n);
+    return s;
+}
+
 // Standard output of the shell command. *status, when given, gets its exit
 // status, or -1 when it did not exit normally.
 inline std::string program_output(const std::string &cmd, int *status = nullptr)
 {
-    std::string out;
     if (status)
         *status = -1;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
+        return "";
+    std::string out = program_read_stream(p);
     int st = pclose(p);
     if (status && st != -1 && WIFEXITED(st))
         *status = WEXITSTATUS(st);
@@ -61,14 +68,10 @@ inline std::string program_output(const std::string &cmd, int *status = nullptr)
 // The whole file, or "" when it cannot be read.
 inline std::string program_read_file(const std::string &path)
 {
-    std::string s;
     FILE *f = fopen(path.c_str(), "rb");
     if (!f)
-        return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        s.append(buf, n);
+        return "";
+    std::string s = program_read_stream(f);
     fclose(f);
     return s;
 }
