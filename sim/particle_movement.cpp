@@ -48,6 +48,7 @@ struct move_state {
     int cx0, cy0;   // its pixel
     int moved_partway;
     int was_stuck;
+    int home_in_live_area; // (x, y) lies in the live area
     int side;       // +1 or -1, drawn when a powder or liquid needs it
 };
 
@@ -61,20 +62,54 @@ static int move_in_live_area(int x, int y)
     return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
 }
 
-// -1 the particle is gone, 1 it moved, 0 it stayed.
-static int move_try(const move_state *m, float fx, float fy)
+// 1 when sim_do_move would refuse the move of particle i onto pixel
+// (nx, ny) of the live area without any side effect: a non-energy mover, an
+// occupant (or the empty pixel) the move table blocks outright, no wall in
+// the cell, and no open PINV holding what is under it. The same shortcut
+// sim_do_move takes, asked here first because in a packed grid most
+// attempts end so and the call is the larger part of their cost.
+static inline int move_refused_outright(int i, int nx, int ny)
 {
-    if (sim_round(fx) == m->x && sim_round(fy) == m->y && move_in_live_area(m->x, m->y)) {
-        // Within its own pixel a move always succeeds and touches no map
-        // (sim_do_move would say the same); most resting particles end here.
-        parts[m->i].x = fx;
-        parts[m->i].y = fy;
-        return 1;
+    int t = parts[i].type;
+    if (!elem_valid(t) || (element_table[t].properties & prop_energy))
+        return 0;
+    int u = 0;
+    int32_t w = particle_map[ny][nx];
+    if (w && map_index(w) < max_parts) {
+        u = parts[map_index(w)].type;
+        if (u == EL_PINV || !elem_valid(u))
+            return 0;
     }
+    return move_table[t][u] == move_blocked && wall_map[ny / cell_size][nx / cell_size] == 0;
+}
+
+// The general case of move_try, kept out of line so that the shortcuts
+// stay small enough to be inlined at every attempt.
+static int move_try_rules(const move_state *m, float fx, float fy)
+{
     int r = sim_do_move(m->i, m->x, m->y, fx, fy);
     if (!move_alive(m))
         return -1;
     return r != 0;
+}
+
+// -1 the particle is gone, 1 it moved, 0 it stayed.
+static inline int move_try(const move_state *m, float fx, float fy)
+{
+    if (m->home_in_live_area) {
+        int rx = sim_round(fx), ry = sim_round(fy);
+        if (rx == m->x && ry == m->y) {
+            // Within its own pixel a move always succeeds and touches no map
+            // (sim_do_move would say the same); most resting particles end here.
+            parts[m->i].x = fx;
+            parts[m->i].y = fy;
+            return 1;
+        }
+        // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
+        if (move_in_live_area(rx, ry) && move_refused_outright(m->i, rx, ry))
+            return 0;
+    }
+    return move_try_rules(m, fx, fy);
 }
 
 static int move_elem_at(int x, int y)
@@ -565,6 +600,7 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     m.pgx = pgx;
     m.pgy = pgy;
     m.side = 1;
+    m.home_in_live_area = move_in_live_area(x, y);
     if ((p->flags & pflag_unstable) && rand() % 10 == 0) {
         move_explode(&m, p);
         return;
