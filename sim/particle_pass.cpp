@@ -336,6 +336,10 @@ static void pass_update_particle(int i)
         return;
     if (pass_run_behaviour(&pp))
         return;
+    // A particle at rest, and not unstable, has no move to make (the same
+    // test sim_update_movement opens with): solids never pay for the call.
+    if (!(p->flags & pflag_unstable) && p->vx == 0 && p->vy == 0)
+        return;
     sim_update_movement(i, pp.x, pp.y, pp.empty_neighbours, pp.unlike_neighbours, pp.pgx,
                         pp.pgy);
 }
