@@ -35,12 +35,26 @@ int sim_is_running(void)
     return paused == 0 || step_once != 0;
 }
 
-// Writes live particle i of valid element t into the maps at pixel (x, y).
-static void frame_place(int i, particle *p, int t, int x, int y)
+// The elements that never count toward a pixel's stack.
+static int frame_stacks(int t)
+{
+    switch (t) {
+    case EL_THDR:
+    case EL_PLSM:
+    case EL_EMBR:
+    case EL_FIGH:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+// Writes live particle i of valid element t, with properties props, into
+// the maps at pixel (x, y).
+static void frame_place(int i, particle *p, int t, uint32_t props, int x, int y)
 {
     if (t == EL_PINV && (p->tmp2 >> 8) >= i)
         p->tmp2 = 0;
-    uint32_t props = element_table[t].properties;
     int32_t w = map_word(i, t);
     if (props & prop_energy) {
         energy_map[y][x] = w;
@@ -53,18 +67,13 @@ static void frame_place(int i, particle *p, int t, int x, int y)
         parts[map_index(here)].tmp2 = w;
     else if (t != EL_FILT && t != EL_INVS && !(props & prop_moving_solid))
         particle_map[y][x] = w;
-    if (t != EL_THDR && t != EL_PLSM && t != EL_EMBR && t != EL_FIGH)
+    if (frame_stacks(t))
         stack_map[y][x]++;
 }
 
-static void frame_count_down(int i, particle *p)
+// The life countdown of live particle i of valid element t.
+static void frame_count_down(int i, particle *p, uint32_t props)
 {
-    int t = p->type;
-    if (t < 1 || t >= element_count) {
-        sim_kill_particle(i);
-        return;
-    }
-    uint32_t props = element_table[t].properties;
     if (p->life <= 0) {
         if (props & prop_life_kill)
             sim_kill_particle(i);
@@ -77,13 +86,15 @@ static void frame_count_down(int i, particle *p)
 
 // An element id outside 1..180 (a script's write) is never placed in a map:
 // its low byte would name some other element and its high bits spill into
-// the index. The countdown removes it at the next running frame.
+// the index. The countdown removes it at the next running frame. The
+// element's properties are read once for both: placing changes no type.
 static void frame_rebuild_store(int running)
 {
-    int prev_free = -1, highest_live = 0;
+    int prev_free = -1, highest_live = 0, live = 0;
     for (int i = 0; i <= last_index; i++) {
         particle *p = &parts[i];
-        if (p->type == 0) {
+        int t = p->type;
+        if (t == 0) {
             if (prev_free < 0)
                 free_head = i;
             else
@@ -92,15 +103,21 @@ static void frame_rebuild_store(int running)
             continue;
         }
         p->flags &= ~(uint32_t)pflag_skip;
-        int t = p->type;
-        int x = sim_round(p->x), y = sim_round(p->y);
-        if (t > 0 && t < element_count && sim_in_grid(x, y))
-            frame_place(i, p, t, x, y);
-        part_count++;
+        live++;
         highest_live = i;
+        if (t < 1 || t >= element_count) {
+            if (running)
+                sim_kill_particle(i);
+            continue;
+        }
+        uint32_t props = element_table[t].properties;
+        int x = sim_round(p->x), y = sim_round(p->y);
+        if (sim_in_grid(x, y))
+            frame_place(i, p, t, props, x, y);
         if (running)
-            frame_count_down(i, p);
+            frame_count_down(i, p, props);
     }
+    part_count = live;
     int tail = last_index < max_parts - 1 ? last_index + 1 : -1;
     if (prev_free < 0)
         free_head = tail;
