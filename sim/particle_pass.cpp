@@ -150,23 +150,21 @@ static void pass_update_velocity(pass_particle *pp, particle *p)
 // (x+1, y-1), (x+1, y), (x+1, y+1).
 static void pass_gather_neighbours(pass_particle *pp, int32_t nv[neighbour_count])
 {
-    const int32_t *up = &particle_map[pp->y - 1][pp->x];
-    const int32_t *mid = &particle_map[pp->y][pp->x];
-    const int32_t *down = &particle_map[pp->y + 1][pp->x];
-    nv[0] = up[-1];
-    nv[1] = mid[-1];
-    nv[2] = down[-1];
-    nv[3] = up[0];
-    nv[4] = down[0];
-    nv[5] = up[1];
-    nv[6] = mid[1];
-    nv[7] = down[1];
+    static const int offsets[neighbour_count] = {
+        -grid_width - 1, -1, grid_width - 1, -grid_width, grid_width, -grid_width + 1, 1,
+        grid_width + 1,
+    };
+    const int32_t *centre = &particle_map[pp->y][pp->x];
     // An element id is never 0 here, so an empty pixel is also an unlike
     // one. In a packed grid most neighbours are of the particle's own kind,
     // so the branch is well predicted and cheaper than counting both always.
+    // Each word is stored as it is read: copied as a block first, the eight
+    // words were shuffled through vector registers at twice the cost.
     int t = pp->t, empty = 0, unlike = 0;
-    for (int k = 0; k < 8; k++) {
-        int n = map_elem(nv[k]);
+    for (int k = 0; k < neighbour_count; k++) {
+        int32_t w = centre[offsets[k]];
+        nv[k] = w;
+        int n = map_elem(w);
         if (n != t) {
             unlike++;
             empty += n == 0;
