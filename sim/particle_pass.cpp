@@ -257,22 +257,26 @@ static int pass_run_behaviour(pass_particle *pp)
     int e = pp->empty_neighbours, u = pp->unlike_neighbours;
     int mode = script_update_modes[t];
     uint32_t props = element_table[t].properties;
+    // Most elements have none of the framework behaviours: one test for all.
+    const uint32_t framework = prop_powered | prop_clone | prop_breakable_clone | prop_moving_solid;
     if (mode != 2) {
-        if ((props & prop_powered) && elem_powered_update(i, pp->x, pp->y, e, u))
-            return 1;
-        if (props & prop_clone) {
-            if (props & prop_powered)
-                pcln_update(i, pp->x, pp->y, e, u);
-            else
-                clne_update(i, pp->x, pp->y, e, u);
-        } else if (props & prop_breakable_clone) {
-            int r = (props & prop_powered) ? pbcn_update(i, pp->x, pp->y, e, u)
-                                           : bcln_update(i, pp->x, pp->y, e, u);
-            if (r)
+        if (props & framework) {
+            if ((props & prop_powered) && elem_powered_update(i, pp->x, pp->y, e, u))
+                return 1;
+            if (props & prop_clone) {
+                if (props & prop_powered)
+                    pcln_update(i, pp->x, pp->y, e, u);
+                else
+                    clne_update(i, pp->x, pp->y, e, u);
+            } else if (props & prop_breakable_clone) {
+                int r = (props & prop_powered) ? pbcn_update(i, pp->x, pp->y, e, u)
+                                               : bcln_update(i, pp->x, pp->y, e, u);
+                if (r)
+                    return 1;
+            }
+            if ((props & prop_moving_solid) && ball_update(i, pp->x, pp->y, e, u))
                 return 1;
         }
-        if ((props & prop_moving_solid) && ball_update(i, pp->x, pp->y, e, u))
-            return 1;
         update_func_t f = element_table[t].update_func;
         if (f) {
             if (f(i, pp->x, pp->y, e, u))
