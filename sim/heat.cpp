@@ -151,7 +151,8 @@ static void heat_mix_plain(particle *p, const int32_t nv[neighbour_count], heat_
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = nv[k];
         int o = map_index(w);
-        if (!w || o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o], filt))
+        // An empty pixel (w == 0) has element byte 0 and takes no part.
+        if (o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o], filt))
             continue;
         taking[count++] = o;
         sum += parts[o].temp;
