@@ -8,6 +8,7 @@
 
 set(GROVIX_ENGINE_SERVICE_SOURCES
   app/util.cpp
+  app/util_random.cpp
   render/render_state.cpp
   ui/ui_state.cpp
   save/save_state.cpp

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -36,10 +37,10 @@ static int coal_burn_generic(int i, int x, int y, int crushable)
             if ((nx == x && ny == y) || !burn_neighbour(nx, ny, &j, &tn))
                 continue;
             if (tn == EL_FIRE || tn == EL_PLSM) {
-                if (rand() % 500 == 0 && p->life > coal_burning_below)
+                if (util_rand() % 500 == 0 && p->life > coal_burning_below)
                     p->life = coal_burning_below - 1;
             } else if (tn == EL_LAVA) {
-                if (rand() % 500 < 1 && parts[j].ctype == EL_IRON) {
+                if (util_rand() % 500 < 1 && parts[j].ctype == EL_IRON) {
                     parts[j].ctype = EL_METL;
                     sim_kill_particle(i);
                     return 1;

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -12,7 +13,7 @@ static const float c5_trigger_below = 100.0f;
 
 struct cold_flame_kind {
     int self;
-    int chance;         // rand() % n < 1 per trigger neighbour
+    int chance;         // util_rand() % n < 1 per trigger neighbour
     float pressure;     // added to the own cell
 };
 
@@ -36,10 +37,10 @@ static int cold_flame_generic(int i, int x, int y, const cold_flame_kind *k)
             if ((nx == x && ny == y) || !burn_neighbour(nx, ny, &j, &tn))
                 continue;
             int trigger = k->self == EL_C5 ? c5_triggers(j, tn) : tn == EL_CFLM;
-            if (!trigger || rand() % k->chance >= 1)
+            if (!trigger || util_rand() % k->chance >= 1)
                 continue;
             sim_change_type(i, x, y, EL_CFLM);
-            parts[i].life = rand() % 150 + 50;
+            parts[i].life = util_rand() % 150 + 50;
             parts[i].temp = 0;
             parts[j].temp = 0;
             *burn_cell_pressure(x, y) += k->pressure;

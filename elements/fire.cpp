@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -15,8 +16,8 @@ static const float hygn_ignites_below = 2273.15f;
 
 void burn_random_adjacent(int x, int y, int *ax, int *ay)
 {
-    int a = rand();
-    int b = rand();
+    int a = util_rand();
+    int b = util_rand();
     *ax = x + b % 3 - 1;
     *ay = y + a % 3 - 1;
 }
@@ -88,7 +89,7 @@ static int fire_end_flame(int i, int x, int y, int t)
     }
     if (t == EL_FIRE && p->temp < smoke_below) {
         sim_change_type(i, x, y, EL_SMKE);
-        p->life = rand() % 20 + 250;
+        p->life = util_rand() % 20 + 250;
         return p->type;
     }
     return t;
@@ -112,7 +113,7 @@ static int fire_can_ignite(int t, int j, int tn, int nx, int ny, int empty_neigh
     int f = element_table[tn].flammable;
     if (!f)
         return 0;
-    return rand() % 1000 < f + burn_pressure_int(nx, ny, 10.0f);
+    return util_rand() % 1000 < f + burn_pressure_int(nx, ny, 10.0f);
 }
 
 static void fire_ignite(int i, int x, int y, int j, int tn, int nx, int ny)
@@ -121,7 +122,7 @@ static void fire_ignite(int i, int x, int y, int j, int tn, int nx, int ny)
     sim_change_type(j, nx, ny, EL_FIRE);
     particle *n = &parts[j];
     n->temp = util_clamp_float((float)(f / 2) + element_table[EL_FIRE].heat, 0.0f, 9999.0f);
-    n->life = rand() % 80 + 180;
+    n->life = util_rand() % 80 + 180;
     n->ctype = 0;
     n->tmp = 0;
     if (element_table[tn].explosive)
@@ -180,7 +181,7 @@ static int fire_legacy_melt(int i, int x, int y, int t, int j, int tn, int nx, i
     int pressure = burn_pressure_int(nx, ny, 1.0f);
     if (pressure < 1)
         pressure = 1;
-    if (rand() % 1000 >= pressure * m)
+    if (util_rand() % 1000 >= pressure * m)
         return legacy_quench;
     particle *p = &parts[i];
     if (t == EL_LAVA && p->life <= 0) {
@@ -192,7 +193,7 @@ static int fire_legacy_melt(int i, int x, int y, int t, int j, int tn, int nx, i
     }
     parts[j].ctype = tn == EL_BRMT ? EL_BMTL : tn == EL_SAND ? EL_GLAS : tn;
     sim_change_type(j, nx, ny, EL_LAVA);
-    parts[j].life = rand() % 120 + 240;
+    parts[j].life = util_rand() % 120 + 240;
     return legacy_quench;
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -17,11 +18,11 @@ enum {
 
 struct fuse_kind {
     int crushable;
-    int spit_chance;       // rand() % n == 0 throws plasma while burning
+    int spit_chance;       // util_rand() % n == 0 throws plasma while burning
     int burning_scans;     // a burning fuse still looks for sparks and heat
     int spark_needs_draw;  // a SPRK neighbour lights only with the chance
     float light_temp;      // own temperature that lights it (with the chance)
-    int light_chance;      // rand() % n < 1
+    int light_chance;      // util_rand() % n < 1
 };
 
 static const fuse_kind fuse_kinds[2] = {
@@ -36,8 +37,8 @@ static int fuse_lights(const fuse_kind *k, const particle *p, int tn)
     int spark = tn == EL_SPRK;
     int hot = p->temp >= k->light_temp;
     if (k->spark_needs_draw)
-        return (spark || hot) && rand() % k->light_chance < 1;
-    return spark || (hot && rand() % k->light_chance < 1);
+        return (spark || hot) && util_rand() % k->light_chance < 1;
+    return spark || (hot && util_rand() % k->light_chance < 1);
 }
 
 static int fuse_burn_generic(int i, int x, int y, const fuse_kind *k)
@@ -50,7 +51,7 @@ static int fuse_burn_generic(int i, int x, int y, const fuse_kind *k)
     }
     if (p->life < fuse_burning_below) {
         p->life--;
-        if (rand() % k->spit_chance == 0) {
+        if (util_rand() % k->spit_chance == 0) {
             int ax, ay;
             burn_random_adjacent(x, y, &ax, &ay);
             int n = sim_create_particle(create_normal, ax, ay, EL_PLSM);

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "render/render_state.h"
 #include "sim/element_table.h"
 #include "sim/sim_state.h"
@@ -611,7 +612,7 @@ int exot_graphics(particle *p, int nx, int ny, int *pixel_mode, int *cola, int *
         int v = gfx_int(127 * sin(0.013 * t + 6) + p->tmp * 0.3448275862068966 + 80);
         gfx_set_colour(colr, colg, colb, v, v, v);
     } else {
-        int r = rand();
+        int r = util_rand();
         if ((int64_t)(r % 1000) < (int64_t)p->tmp2 - 1) {
             double a = p->tmp2 * 0.04045;
             gfx_set_colour(colr, colg, colb, gfx_int(127 * sin(a + 4) + 150), gfx_int(127 * sin(a + 6) + 150),

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -33,8 +34,8 @@ static void ignc_throw_ember(int x, int y, float cord_temp)
     particle *p = &parts[e];
     p->tmp = 0;
     p->life = ember_life;
-    p->vx = (float)(rand() % 20 - 10);
-    p->vy = (float)(rand() % 20 - 10);
+    p->vx = (float)(util_rand() % 20 - 10);
+    p->vy = (float)(util_rand() % 20 - 10);
     p->temp = util_clamp_float(cord_temp + 400.0f - 273.15f, 0.0f, 9999.0f);
 }
 
@@ -54,7 +55,7 @@ int ignc_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     }
     if (p->life < 1)
         return 0;
-    if (rand() % 3 == 0) {
+    if (util_rand() % 3 == 0) {
         int ax, ay;
         burn_random_adjacent(x, y, &ax, &ay);
         sim_create_particle(create_normal, ax, ay, EL_FIRE);

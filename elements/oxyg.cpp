@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
 #include "sim/particles.h"
@@ -19,7 +20,7 @@ static const float hydrogen_flame_temp = 3473.0f;
 // 0..100 kelvin of extra heat.
 static float oxyg_heat_draw(void)
 {
-    return (float)(rand() / 21474836);
+    return (float)(util_rand() / 21474836);
 }
 
 static float oxyg_cell_gravity(int x, int y)
@@ -70,7 +71,7 @@ int oxyg_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
         }
     particle *p = &parts[i];
     if (p->temp > fusion_temp && *burn_cell_pressure(x, y) > fusion_pressure &&
-        oxyg_cell_gravity(x, y) > fusion_gravity && rand() % 5 == 0)
+        oxyg_cell_gravity(x, y) > fusion_gravity && util_rand() % 5 == 0)
         oxyg_fuse(i, x, y);
     return 0;
 }

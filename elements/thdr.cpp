@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "elements/framework.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
@@ -48,10 +49,10 @@ int thdr_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             if (!thdr_strikes(tn))
                 continue;
             *burn_cell_pressure(x, y) += 100.0f;
-            if (!legacyEnable || rand() % 200 > 0) {
+            if (!legacyEnable || util_rand() % 200 > 0) {
                 gone = 1;
             } else {
-                parts[i].life = rand() % 50 + 120;
+                parts[i].life = util_rand() % 50 + 120;
                 sim_change_type(i, x, y, EL_FIRE);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -21,7 +22,7 @@ int thrm_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             if (tn != EL_PLSM && tn != EL_FIRE && tn != EL_LAVA)
                 continue;
             particle *p = &parts[i];
-            if (rand() % 500 == 0) {
+            if (util_rand() % 500 == 0) {
                 sim_change_type(i, x, y, EL_LAVA);
                 p->temp = thermite_temp;
                 p->ctype = EL_BMTL;

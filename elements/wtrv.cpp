@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -16,7 +17,7 @@ int wtrv_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             int j, tn;
             if ((nx == x && ny == y) || !burn_neighbour(nx, ny, &j, &tn))
                 continue;
-            if ((tn == EL_RBDM || tn == EL_LRBD) && !legacyEnable && p->temp > 285.15f && rand() % 500 < 1) {
+            if ((tn == EL_RBDM || tn == EL_LRBD) && !legacyEnable && p->temp > 285.15f && util_rand() % 500 < 1) {
                 sim_change_type(i, x, y, EL_FIRE);
                 p->life = 4;
                 p->ctype = EL_WATR;

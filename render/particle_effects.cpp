@@ -2,7 +2,7 @@
 //
 // The glow, blur, spark and flare loops write the picture words directly
 // with the blend and add combinations of the primitives; each write is
-// clipped to the 629 x 424 frame. Only sparks and flares call rand(), once
+// clipped to the 629 x 424 frame. Only sparks and flares call util_rand(), once
 // per particle and frame, so they flicker.
 #include "render/particle_effects.h"
 
@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include "app/app_state.h"
+#include "app/util_random.h"
 #include "elements/stickman.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
@@ -249,7 +250,7 @@ static inline int fx_alpha_of(float f)
 static void fx_spark(uint32_t *buf, const particle *p, int nx, int ny, int r, int g, int b)
 {
     // In float from the start: life * 4 would overflow int for a huge life.
-    float f = (float)p->life * 4.0f + (float)(rand() % 20);
+    float f = (float)p->life * 4.0f + (float)(util_rand() % 20);
     for (int k = 0; f > 0.5f; k++) {
         fx_add_cross(buf, nx, ny, k, r, g, b, fx_alpha_of(f));
         f *= 0.6666667f;
@@ -263,7 +264,7 @@ static inline int fx_flare_alpha(float f)
 
 static void fx_flare(uint32_t *buf, const particle *p, int nx, int ny, int r, int g, int b, float decay)
 {
-    float f = (float)(rand() % 20) + fabsf(p->vx) * 17.0f + fabsf(p->vy) * 17.0f;
+    float f = (float)(util_rand() % 20) + fabsf(p->vx) * 17.0f + fabsf(p->vy) * 17.0f;
     if (!(f >= 0.0f))
         f = 0.0f; // NaN velocity: nothing to show
     fx_blend(buf, nx, ny, r, g, b, fx_flare_alpha(4.0f * f));

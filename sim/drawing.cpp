@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/util.h"
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -424,8 +425,8 @@ void sim_draw_jagged_line(int x1, int y1, int x2, int y2, int segments, int jitt
         } else {
             bx += dx;
             by += dy;
-            nx = bx + rand() % jitter - jitter / 2;
-            ny = by + rand() % jitter - jitter / 2;
+            nx = bx + util_rand() % jitter - jitter / 2;
+            ny = by + util_rand() % jitter - jitter / 2;
         }
         line_walk(&pen, px, py, nx, ny);
         px = nx;

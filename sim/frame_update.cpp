@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "elements/side_tables.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
@@ -314,7 +315,7 @@ static int frame_mark_stacks(void)
                 continue;
             int hit = n > stack_collapse_at;
             if (!hit && wall_map[y / cell_size][x / cell_size] != WL_EHOLE)
-                hit = rand() % 1600 <= n + 100;
+                hit = util_rand() % 1600 <= n + 100;
             if (hit) {
                 stack_map[y][x] += stack_mark;
                 marked = 1;
@@ -326,7 +327,7 @@ static int frame_mark_stacks(void)
 
 void sim_collapse_stacks(void)
 {
-    if (!stack_check_request && rand() % 10 != 0)
+    if (!stack_check_request && util_rand() % 10 != 0)
         return;
     stack_check_request = 0;
     if (!frame_mark_stacks())

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/gravity/gravity.h"
 #include "sim/sim_state.h"
 
@@ -23,7 +24,7 @@ void sim_get_gravity(int x, int y, float g, float factor, float *gx, float *gy)
         break;
     case 1: {
         // The angle is the raw draw, taken as radians.
-        int a = rand() % 360;
+        int a = util_rand() % 360;
         *gx -= cosf((float)a);
         *gy -= sinf((float)a);
         break;

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "elements/ball.h"
 #include "elements/cloners.h"
 #include "elements/framework.h"
@@ -140,8 +141,8 @@ static void pass_update_velocity(pass_particle *pp, particle *p)
     float d = e->diffusion;
     if (d != 0) {
         float s = realistic ? 0.05f * sqrtf(p->temp) : 1.0f;
-        p->vx += d * s * ((float)rand() * (1.0f / 1073741824.0f) - 1.0f);
-        p->vy += d * s * ((float)rand() * (1.0f / 1073741824.0f) - 1.0f);
+        p->vx += d * s * ((float)util_rand() * (1.0f / 1073741824.0f) - 1.0f);
+        p->vy += d * s * ((float)util_rand() * (1.0f / 1073741824.0f) - 1.0f);
     }
 }
 
@@ -219,7 +220,7 @@ static int pass_apply_pressure(pass_particle *pp)
     float *pr = &pressure_map[pp->cy][pp->cx];
     if ((element_table[pp->t].explosive & 2) && *pr > 2.5f) {
         int old = pp->t;
-        p->life = rand() % 80 + 180;
+        p->life = util_rand() % 80 + 180;
         p->temp = util_clamp_float(element_table[EL_FIRE].heat +
                                    (float)(element_table[old].flammable / 2), 0, 9999);
         sim_change_type(pp->i, pp->x, pp->y, EL_FIRE);

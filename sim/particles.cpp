@@ -17,6 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/util.h"
+#include "app/util_random.h"
 #include "elements/stickman.h"
 #include "render/render_state.h"
 #include "sim/balls.h"
@@ -487,12 +488,12 @@ static int sim_lightning_direction(int x, int y)
     float gx, gy;
     sim_get_gravity(x, y, 1, 1, &gx, &gy);
     if (gx * gx + gy * gy < 0.0016f) {
-        float a = (rand() % 6284) * 0.001f;
+        float a = (util_rand() % 6284) * 0.001f;
         float m = 0.04f - sqrtf(gx * gx + gy * gy);
         gx += m * cosf(a);
         gy += m * sinf(a);
     }
-    int r = rand() % 40;
+    int r = util_rand() % 40;
     return (r + 340 + (int)(atan2(-(double)gy, (double)gx) * 57.29577951308232)) % 360;
 }
 
@@ -536,8 +537,8 @@ static void sim_init_moving_solid(int i, int mode, int x, int y)
         }
     }
     p->tmp2 = ball_none;
-    p->aux0 = (float)(rand() % 20);
-    p->aux1 = (float)(rand() % 20);
+    p->aux0 = (float)(util_rand() % 20);
+    p->aux1 = (float)(util_rand() % 20);
 }
 
 // Element-specific starting values of a new particle.
@@ -546,18 +547,18 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
     particle *p = &parts[i];
     switch (t) {
     case EL_FIRE:
-        p->life = rand() % 50 + 120;
+        p->life = util_rand() % 50 + 120;
         break;
     case EL_LAVA:
-        p->life = rand() % 120 + 240;
+        p->life = util_rand() % 120 + 240;
         break;
     case EL_ICE:
         p->ctype = EL_WATR;
         break;
     case EL_NEUT: {
-        float s = (rand() % 128 + 128) * 0.007874016f;
-        float a = (rand() % 360) * 3.14159265f / 180.0f;
-        p->life = rand() % 480 + 480;
+        float s = (util_rand() % 128 + 128) * 0.007874016f;
+        float a = (util_rand() % 360) * 3.14159265f / 180.0f;
+        p->life = util_rand() % 480 + 480;
         p->vx = s * cosf(a);
         p->vy = s * sinf(a);
         break;
@@ -567,7 +568,7 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
         p->life = 75;
         break;
     case EL_PHOT: {
-        float a = (rand() % 8) * 0.7854f;
+        float a = (util_rand() % 8) * 0.7854f;
         p->life = 680;
         p->ctype = 0x3FFFFFFF;
         p->vx = 3.0f * cosf(a);
@@ -575,7 +576,7 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
         break;
     }
     case EL_ELEC: {
-        float a = (rand() % 360) * 3.14159265f / 180.0f;
+        float a = (util_rand() % 360) * 3.14159265f / 180.0f;
         p->life = 680;
         p->vx = 2.0f * cosf(a);
         p->vy = 2.0f * sinf(a);
@@ -583,7 +584,7 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
     }
     case EL_PLSM:
     case EL_CFLM:
-        p->life = rand() % 150 + 50;
+        p->life = util_rand() % 150 + 50;
         break;
     case EL_COAL:
         p->life = 110;
@@ -624,7 +625,7 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
         p->life = 10;
         break;
     case EL_WARP:
-        p->life = rand() % 95 + 70;
+        p->life = util_rand() % 95 + 70;
         break;
     case EL_PIPE:
     case EL_PPIP:
@@ -642,18 +643,18 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
         p->life = 30;
         break;
     case EL_SING:
-        p->life = rand() % 50 + 60;
+        p->life = util_rand() % 50 + 60;
         break;
     case EL_QRTZ:
     case EL_PQRT:
-        p->tmp = rand() % 11;
+        p->tmp = util_rand() % 11;
         break;
     case EL_IGNC:
         p->life = 3;
         break;
     case EL_TRON: {
-        int h = rand() % 360;
-        int d = rand() % 4;
+        int h = util_rand() % 360;
+        int d = util_rand() % 4;
         p->tmp = h * 128 + d * 32 + 1;
         p->tmp2 = 4;
         p->life = 5;
@@ -671,7 +672,7 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
         p->tmp = 10;
         break;
     case EL_CLST:
-        p->tmp = rand() % 7;
+        p->tmp = util_rand() % 7;
         break;
     case EL_DTEC:
     case EL_COND:
@@ -698,11 +699,11 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
 // Gives a new powder a random decoration near its element colour.
 static void sim_apply_sand_effect(int i, int t)
 {
-    int n = rand() % 30 - 15;
+    int n = util_rand() % 30 - 15;
     uint32_t c = element_table[t].colour;
     int ch[3] = {(int)((c >> 16) & 0xFF), (int)((c >> 8) & 0xFF), (int)(c & 0xFF)};
     for (int k = 0; k < 3; k++)
-        ch[k] = sim_clamp_byte(ch[k] + sand_tint[k] + n + rand() % 20 - 10);
+        ch[k] = sim_clamp_byte(ch[k] + sand_tint[k] + n + util_rand() % 20 - 10);
     parts[i].dcolour = 0xFF000000u | ((uint32_t)ch[0] << 16) | ((uint32_t)ch[1] << 8) | (uint32_t)ch[2];
 }
 

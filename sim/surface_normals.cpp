@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
@@ -165,7 +166,7 @@ int sim_pick_wavelength(int *ctype)
         hi--;
     if (hi - lo <= 4)
         return (lo + hi) >> 1;
-    int b = lo + rand() % (hi - lo - 3);
+    int b = lo + util_rand() % (hi - lo - 3);
     *ctype &= 31 << b;
     return b + 2;
 }
