@@ -347,11 +347,56 @@ static void pass_update_particle(int i)
                         pp.pgy);
 }
 
+// Once particles have swapped places their neighbours' records lie far
+// apart in the store, and each visit would wait on memory for them. The
+// pass asks for them ahead: the map rows round the particle pass_map_ahead
+// places later, then the records those rows name. Hints only: nothing is
+// written and no result depends on them.
+enum { pass_map_ahead = 32, pass_records_ahead = 16 };
+
+static inline int pass_ahead_pixel(int j, int *x, int *y)
+{
+    if (j > last_index || !parts[j].type)
+        return 0;
+    *x = sim_round(parts[j].x);
+    *y = sim_round(parts[j].y);
+    return *x >= grid_margin && *x < grid_width - grid_margin && *y >= grid_margin &&
+           *y < grid_height - grid_margin;
+}
+
+static inline void pass_prefetch_map(int j)
+{
+    int x, y;
+    if (!pass_ahead_pixel(j, &x, &y))
+        return;
+    for (int dy = -1; dy <= 1; dy++) {
+        __builtin_prefetch(&particle_map[y + dy][x - 1]);
+        __builtin_prefetch(&particle_map[y + dy][x + 1]);
+    }
+}
+
+static inline void pass_prefetch_records(int j)
+{
+    int x, y;
+    if (!pass_ahead_pixel(j, &x, &y))
+        return;
+    for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -1; dx <= 1; dx++) {
+            int32_t w = particle_map[y + dy][x + dx];
+            const particle *q = &parts[map_index(w) < max_parts ? map_index(w) : 0];
+            __builtin_prefetch(q);
+            __builtin_prefetch(&q->temp);
+        }
+    }
+}
+
 void sim_update_particles(void)
 {
     if (!sim_open_pass())
         return;
     for (int i = 0; i <= last_index; i++) {
+        pass_prefetch_map(i + pass_map_ahead);
+        pass_prefetch_records(i + pass_records_ahead);
         if (parts[i].type)
             pass_update_particle(i);
     }
