@@ -1,8 +1,10 @@
 // Simulation state and the reset that empties it.
 #include "sim/sim_state.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include "app/util.h"
 #include "elements/side_tables.h"
@@ -115,8 +117,34 @@ static void sim_reset_balls(void)
     numballs = 0;
 }
 
+// The pass reads the store and the pixel maps at random once particles have
+// swapped places: 17 MB in 4 KB pages overflows the address translation
+// caches on every other access. Huge pages (where the system grants them)
+// cover it with a few entries. Asked before the first reset touches the
+// memory; a refusal changes nothing but speed.
+static void sim_advise_huge_pages(void *start, size_t size)
+{
+    const uintptr_t page = 4096;
+    uintptr_t a = (uintptr_t)start & ~(page - 1);
+    uintptr_t b = ((uintptr_t)start + size + page - 1) & ~(page - 1);
+    madvise((void *)a, b - a, MADV_HUGEPAGE);
+}
+
+static void sim_advise_memory(void)
+{
+    static int done;
+    if (done)
+        return;
+    done = 1;
+    sim_advise_huge_pages(parts, sizeof(parts));
+    sim_advise_huge_pages(particle_map, sizeof(particle_map));
+    sim_advise_huge_pages(energy_map, sizeof(energy_map));
+    sim_advise_huge_pages(stack_map, sizeof(stack_map));
+}
+
 void sim_reset(void)
 {
+    sim_advise_memory();
     // Buffers first: the store is zeroed below and would lose the pointers.
     sim_reset_store();
     memset(wall_map, 0, sizeof(wall_map));
