@@ -27,9 +27,9 @@ static float heat_clamp(float v)
     return util_clamp_float(v, 0.0f, 9999.0f);
 }
 
-static float heat_gel_factor(const particle *p)
+static float heat_gel_factor(const particle *p, int t)
 {
-    return p->type == EL_GEL ? (float)p->tmp * 2.55f : 1.0f;
+    return t == EL_GEL ? (float)p->tmp * 2.55f : 1.0f;
 }
 
 // Realistic heat capacity of one particle of element e (hconduct nonzero).
@@ -142,9 +142,9 @@ struct heat_mix {
 
 // The plain mix: the mean of the particle and its participating neighbours,
 // written to all of them at once.
-static void heat_mix_plain(particle *p, const int32_t nv[neighbour_count], heat_mix *m)
+static void heat_mix_plain(particle *p, int t, const int32_t nv[neighbour_count], heat_mix *m)
 {
-    int t = p->type, filt = heat_crosses_filt(t);
+    int filt = heat_crosses_filt(t);
     int taking[neighbour_count];
     int count = 0;
     float sum = 0.0f;
@@ -164,14 +164,14 @@ static void heat_mix_plain(particle *p, const int32_t nv[neighbour_count], heat_
         parts[taking[c]].temp = m->mixed;
 }
 
-static void heat_mix_neighbours(int i, const int32_t nv[neighbour_count], float gel, heat_mix *m)
+static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count], float gel, heat_mix *m)
 {
     particle *p = &parts[i];
     if (!realistic) {
-        heat_mix_plain(p, nv, m);
+        heat_mix_plain(p, t, nv, m);
         return;
     }
-    int t = p->type, filt = heat_crosses_filt(t);
+    int filt = heat_crosses_filt(t);
     float hn = 0.0f, wn = 0.0f;
     for (int k = 0; k < neighbour_count; k++) {
         m->slots[k] = i;
@@ -333,7 +333,13 @@ int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count])
     int x = sim_round(p->x), y = sim_round(p->y);
     if (!sim_in_grid(x, y))
         return heat_clamp_return(p, t);
-    float gel = heat_gel_factor(p);
+    return sim_update_heat_at(i, x, y, t, neighbour_values);
+}
+
+int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_values[neighbour_count])
+{
+    particle *p = &parts[i];
+    float gel = heat_gel_factor(p, t);
 
     heat_convect(p, t, x, y, gel);
     if (t == EL_HSWC && p->life != 10)
@@ -345,7 +351,7 @@ int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count])
         heat_exchange_ambient(p, t, x, y, gel);
 
     heat_mix m;
-    heat_mix_neighbours(i, neighbour_values, gel, &m);
+    heat_mix_neighbours(i, t, neighbour_values, gel, &m);
 
     // Pressure delays boiling and advances condensing.
     const element_transition *tr = &transition_table[t];

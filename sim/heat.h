@@ -14,6 +14,10 @@ enum { neighbour_count = 8 };
 // it was removed. Only for legacyEnable 0 and a nonzero hconduct.
 int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count]);
 
+// sim_update_heat for a caller that has made its checks: i is a particle of
+// element t (1..180), and (x, y) its rounded position, on the grid.
+int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_values[neighbour_count]);
+
 // Applies the pressure and Newtonian-field transitions of particle i. Returns
 // its element afterwards, 0 when it was removed.
 int sim_update_pressure_transitions(int i);

@@ -323,7 +323,7 @@ static void pass_update_particle(int i)
     pass_gather_neighbours(&pp, neighbour_values);
 
     if (!legacyEnable && element_table[pp.t].hconduct != 0) {
-        pp.t = sim_update_heat(i, neighbour_values);
+        pp.t = sim_update_heat_at(i, pp.x, pp.y, pp.t, neighbour_values);
         if (!elem_valid(pp.t) || pp.t == 0 || pass_live_type(i) == 0)
             return;
     }
