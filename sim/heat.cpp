@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
 #include "sim/particles.h"
@@ -78,7 +79,7 @@ static void heat_convect(particle *p, int t, int x, int y, float gel)
 {
     if (!elem_has(t, prop_liquid) || y < 2)
         return;
-    if (t == EL_GEL && !(rand() % 255 + 1 < gel))
+    if (t == EL_GEL && !(util_rand() % 255 + 1 < gel))
         return;
     int32_t w = particle_map[y - 2][x];
     int o = map_index(w);
@@ -257,7 +258,7 @@ static int heat_high_target(particle *p, int t, const heat_mix *m, float d, floa
                 return -1;
             if (realistic)
                 *out_t = heat_divide(m->h - (float)latent_heat_table[EL_SLTW], m->w, m->mixed);
-            return rand() % 6 == 0 ? EL_SALT : EL_WTRV;
+            return util_rand() % 6 == 0 ? EL_SALT : EL_WTRV;
         }
         return -1;
     }
@@ -304,7 +305,7 @@ static int heat_turn_into(int i, int x, int y, int t, int n)
     // the next map rebuild reclaims it.
     sim_change_type(i, x, y, n);
     if (n == EL_PLSM || n == EL_FIRE || n == EL_CFLM)
-        p->life = rand() % 50 + 120;
+        p->life = util_rand() % 50 + 120;
     if (n == 0 || !element_table[n].enabled) {
         sim_kill_particle(i);
         return 0;
@@ -345,7 +346,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
     if (t == EL_HSWC && p->life != 10)
         return heat_clamp_return(p, t);
     float chance = (float)element_table[t].hconduct * gel;
-    if (chance == 0.0f || (!realistic && !((float)(rand() % 250) < chance)))
+    if (chance == 0.0f || (!realistic && !((float)(util_rand() % 250) < chance)))
         return heat_clamp_return(p, t);
     if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
         heat_exchange_ambient(p, t, x, y, gel);
@@ -450,7 +451,7 @@ int sim_update_pressure_transitions(int i)
     // Retyping keeps the figure, spawn, SOAP, ball and frames bookkeeping.
     sim_change_type(i, x, y, n);
     if (n == EL_FIRE)
-        p->life = rand() % 50 + 120;
+        p->life = util_rand() % 50 + 120;
     if (n == 0) {
         sim_kill_particle(i);
         return 0;
