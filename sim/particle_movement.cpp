@@ -50,6 +50,11 @@ struct move_state {
     int was_stuck;
     int home_in_live_area; // (x, y) lies in the live area
     int side;       // +1 or -1, drawn when a powder or liquid needs it
+    int plain;      // not an energy particle: the table shortcut applies
+    const uint8_t *table_row; // move_table[t]
+    // The last pixel refused outright; no map or particle changed since
+    // (every call into the move rules forgets it). -1 when none.
+    int refused_x, refused_y;
 };
 
 static int move_alive(const move_state *m)
@@ -62,16 +67,18 @@ static int move_in_live_area(int x, int y)
     return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
 }
 
-// 1 when sim_do_move would refuse the move of particle i onto pixel
-// (nx, ny) of the live area without any side effect: a non-energy mover, an
-// occupant (or the empty pixel) the move table blocks outright, no wall in
-// the cell, and no open PINV holding what is under it. The same shortcut
-// sim_do_move takes, asked here first because in a packed grid most
-// attempts end so and the call is the larger part of their cost.
-static inline int move_refused_outright(int i, int nx, int ny)
+// 1 when sim_do_move would refuse the move of the plain mover onto pixel
+// (nx, ny) of the live area without any side effect: an occupant (or the
+// empty pixel) the move table blocks outright, no wall in the cell, and no
+// open PINV holding what is under it. The same shortcut sim_do_move takes,
+// asked here first because in a packed grid most attempts end so and the
+// call is the larger part of their cost. The mover's type is m->t: only the
+// move rules could retype it, and for a plain mover they do not. The wall
+// is looked at first: it may settle the answer without the occupant's
+// record, the one read that is often not cached.
+static inline int move_refused_outright(const move_state *m, int nx, int ny)
 {
-    int t = parts[i].type;
-    if (!elem_valid(t) || (element_table[t].properties & prop_energy))
+    if (wall_map[ny / cell_size][nx / cell_size] != 0)
         return 0;
     int u = 0;
     int32_t w = particle_map[ny][nx];
@@ -80,24 +87,31 @@ static inline int move_refused_outright(int i, int nx, int ny)
         if (u == EL_PINV || !elem_valid(u))
             return 0;
     }
-    return move_table[t][u] == move_blocked && wall_map[ny / cell_size][nx / cell_size] == 0;
+    return m->table_row[u] == move_blocked;
+}
+
+// A call into the move rules, which may change any map or particle.
+static int move_do(move_state *m, int x, int y, float fx, float fy)
+{
+    m->refused_x = m->refused_y = -1;
+    return sim_do_move(m->i, x, y, fx, fy);
 }
 
 // The general case of move_try, kept out of line so that the shortcuts
 // stay small enough to be inlined at every attempt.
-static int move_try_rules(const move_state *m, float fx, float fy)
+static int move_try_rules(move_state *m, float fx, float fy)
 {
-    int r = sim_do_move(m->i, m->x, m->y, fx, fy);
+    int r = move_do(m, m->x, m->y, fx, fy);
     if (!move_alive(m))
         return -1;
     return r != 0;
 }
 
-// -1 the particle is gone, 1 it moved, 0 it stayed.
-static inline int move_try(const move_state *m, float fx, float fy)
+// -1 the particle is gone, 1 it moved, 0 it stayed. (rx, ry) is the pixel
+// of (fx, fy), sim_round of each, often known to the caller already.
+static inline int move_try_at(move_state *m, float fx, float fy, int rx, int ry)
 {
     if (m->home_in_live_area) {
-        int rx = sim_round(fx), ry = sim_round(fy);
         if (rx == m->x && ry == m->y) {
             // Within its own pixel a move always succeeds and touches no map
             // (sim_do_move would say the same); most resting particles end here.
@@ -105,11 +119,22 @@ static inline int move_try(const move_state *m, float fx, float fy)
             parts[m->i].y = fy;
             return 1;
         }
-        // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
-        if (move_in_live_area(rx, ry) && move_refused_outright(m->i, rx, ry))
+        // Settling tries the same pixel twice when it has no sideways speed.
+        if (rx == m->refused_x && ry == m->refused_y)
             return 0;
+        // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
+        if (m->plain && move_in_live_area(rx, ry) && move_refused_outright(m, rx, ry)) {
+            m->refused_x = rx;
+            m->refused_y = ry;
+            return 0;
+        }
     }
     return move_try_rules(m, fx, fy);
+}
+
+static inline int move_try(move_state *m, float fx, float fy)
+{
+    return move_try_at(m, fx, fy, sim_round(fx), sim_round(fy));
 }
 
 static int move_elem_at(int x, int y)
@@ -166,7 +191,14 @@ static void move_trace_path(move_state *m, const particle *p)
     float ax = fabsf(vx), ay = fabsf(vy);
     float len = ax > ay ? ax : ay;
     if (len < 2) {
-        move_set_points(m, p->x + vx, p->y + vy, p->x, p->y);
+        // The clear point is where the particle is; its pixel is the pass's.
+        float fx = p->x + vx, fy = p->y + vy;
+        m->fx = fx;
+        m->fy = fy;
+        m->nx = sim_round(fx);
+        m->ny = sim_round(fy);
+        m->cfx = p->x;
+        m->cfy = p->y;
         m->cx0 = m->x;
         m->cy0 = m->y;
         return;
@@ -353,7 +385,7 @@ static int move_clamp(int v, int lo, int hi)
 
 static move_outcome move_static(move_state *m, particle *p)
 {
-    int r = move_try(m, m->fx, m->fy);
+    int r = move_try_at(m, m->fx, m->fy, m->nx, m->ny);
     if (r)
         return r > 0 ? move_done : move_next;
     float collision = element_table[m->t].collision;
@@ -384,7 +416,7 @@ static int move_search_distance(const move_state *m)
 }
 
 // Sinks a liquid that found room sideways through its own kind below it.
-static move_outcome move_sink(const move_state *m, const particle *p, int search)
+static move_outcome move_sink(move_state *m, const particle *p, int search)
 {
     int rx = sim_round(p->x), ry = sim_round(p->y);
     int dir = p->vy > 0 ? 1 : -1;
@@ -394,7 +426,7 @@ static move_outcome move_sink(const move_state *m, const particle *p, int search
             continue;
         int wall = move_wall_at(rx, yy);
         int last = move_elem_at(rx, yy) != m->t || (wall && wall != WL_STREAM);
-        int r = sim_do_move(m->i, rx, ry, (float)rx, (float)yy);
+        int r = move_do(m, rx, ry, (float)rx, (float)yy);
         if (!move_alive(m))
             return move_next;
         if (r || last)
@@ -403,25 +435,27 @@ static move_outcome move_sink(const move_state *m, const particle *p, int search
     return move_collide;
 }
 
-static move_outcome move_found(const move_state *m, const particle *p, int r, int search)
+static move_outcome move_found(move_state *m, const particle *p, int r, int search)
 {
     if (r < 0)
         return move_next;
     return move_sink(m, p, search);
 }
 
-static move_outcome move_sideways(const move_state *m, const particle *p)
+static move_outcome move_sideways(move_state *m, const particle *p)
 {
     int search = m->t == EL_GEL ? (int)(p->tmp * 0.2f + 5) : move_search_distance(m);
     int s = m->side;
+    int cry = sim_round(m->cfy);
+    // xx is on the grid, so it is the pixel of (float)xx.
     for (int xx = m->cx0 + s; xx >= 0 && xx < grid_width && xx >= m->cx0 - search &&
                               xx < m->cx0 + search;
          xx += s) {
         int r;
-        if (!move_own_open(m, xx, m->ny) && (r = move_try(m, (float)xx, m->fy)) != 0)
+        if (!move_own_open(m, xx, m->ny) && (r = move_try_at(m, (float)xx, m->fy, xx, m->ny)) != 0)
             return move_found(m, p, r, search);
         if (m->ny != m->cy0 && !move_own_open(m, xx, m->cy0) &&
-            (r = move_try(m, (float)xx, m->cfy)) != 0)
+            (r = move_try_at(m, (float)xx, m->cfy, xx, cry)) != 0)
             return move_found(m, p, r, search);
         int wall = move_wall_at(xx, m->cy0);
         if (move_elem_at(xx, m->cy0) != m->t || (wall && wall != WL_STREAM))
@@ -455,7 +489,7 @@ static int move_force_at(const move_state *m, int x, int y, float *gnx, float *g
     return 1;
 }
 
-static move_outcome move_sink_along_force(const move_state *m, const particle *p, float px,
+static move_outcome move_sink_along_force(move_state *m, const particle *p, float px,
                                           float py, int search)
 {
     int rx = sim_round(p->x), ry = sim_round(p->y);
@@ -473,7 +507,7 @@ static move_outcome move_sink_along_force(const move_state *m, const particle *p
         if (move_own_open(m, sx, sy))
             continue;
         int stream = move_wall_at(sx, sy) == WL_STREAM;
-        int r = sim_do_move(m->i, rx, ry, px, py);
+        int r = move_do(m, rx, ry, px, py);
         if (!move_alive(m))
             return move_next;
         if (r || !stream)
@@ -484,7 +518,7 @@ static move_outcome move_sink_along_force(const move_state *m, const particle *p
 
 // Liquids under radial or Newtonian gravity, or moving against gravity:
 // search across the force, then sink along it.
-static move_outcome move_along_force(const move_state *m, const particle *p)
+static move_outcome move_along_force(move_state *m, const particle *p)
 {
     int search = move_search_distance(m), s = m->side;
     float px = m->cfx, py = m->cfy, prev_x = 0, prev_y = 0;
@@ -509,7 +543,7 @@ static move_outcome move_along_force(const move_state *m, const particle *p)
         if (move_own_open(m, sx, sy))
             continue;
         int stream = move_wall_at(sx, sy) == WL_STREAM;
-        int r = sim_do_move(m->i, m->x, m->y, px, py);
+        int r = move_do(m, m->x, m->y, px, py);
         if (!move_alive(m))
             return move_next;
         if (r > 0)
@@ -529,12 +563,12 @@ static move_outcome move_settle(move_state *m, particle *p)
         if (sim_level_liquid(m->x, m->y, m->i, m->y, p->tmp2) == 0)
             return move_alive(m) ? move_done : move_next;
     }
-    int r = move_try(m, m->fx, m->fy);
+    int r = move_try_at(m, m->fx, m->fy, m->nx, m->ny);
     if (r)
         return r > 0 ? move_done : move_next;
-    if (m->nx != m->x && (r = move_try(m, m->fx, m->cfy)) != 0)
+    if (m->nx != m->x && (r = move_try_at(m, m->fx, m->cfy, m->nx, sim_round(m->cfy))) != 0)
         return r > 0 ? move_collide : move_next;
-    if (m->ny != m->y && (r = move_try(m, m->cfx, m->fy)) != 0)
+    if (m->ny != m->y && (r = move_try_at(m, m->cfx, m->fy, sim_round(m->cfx), m->ny)) != 0)
         return r > 0 ? move_collide : move_next;
     m->side = (rand() % 2) * 2 - 1;
     float vx = p->vx, vy = p->vy;
@@ -559,7 +593,7 @@ static move_outcome move_settle(move_state *m, particle *p)
     return move_stuck;
 }
 
-static move_outcome move_finish_stuck(const move_state *m, particle *p)
+static move_outcome move_finish_stuck(move_state *m, particle *p)
 {
     if (!m->moved_partway) {
         p->flags |= pflag_stuck;
@@ -601,6 +635,9 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     m.pgy = pgy;
     m.side = 1;
     m.home_in_live_area = move_in_live_area(x, y);
+    m.plain = (element_table[m.t].properties & prop_energy) == 0;
+    m.table_row = move_table[m.t];
+    m.refused_x = m.refused_y = -1;
     if ((p->flags & pflag_unstable) && rand() % 10 == 0) {
         move_explode(&m, p);
         return;
