@@ -590,6 +590,28 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
     return r;
 }
 
+// What sim_do_move does for such a move: no edge wraps, the plain shortcut
+// and sim_eval_move would find the answer the caller found, and the
+// occupant word sim_eval_move hands on is the map word with the record's
+// type, or 0 for an empty record.
+int sim_do_open_move(int i, int x, int y, float nx, float ny, int rx, int ry, int32_t w, int u)
+{
+    int t = parts[i].type;
+    int e = move_table[t][u];
+    if (t == EL_SPNG)
+        move_spng_drag(i, x, y);
+    int r = 1;
+    if (e == move_swap)
+        r = move_swap_rules(i, t, x, y, rx, ry, u ? (uint32_t)map_word(map_index(w), u) : 0);
+    else if (u)
+        r = move_pass_rules(i, t, x, y, rx, ry, u, &parts[map_index(w)]);
+    if (!r)
+        return 0;
+    if (sim_move_particle(i, x, y, nx, ny) == -1)
+        return -1;
+    return r;
+}
+
 // One pending row span of sim_level_liquid; `c` is the next column to look
 // at above (phase 0) or below (phase 1) the span.
 struct level_frame {

@@ -37,6 +37,15 @@ int sim_try_move(int i, int x, int y, int nx, int ny);
 // edgeloop is on. 0 not moved, 1 moved, -1 moved out of the live area and removed.
 int sim_do_move(int i, int x, int y, float nx, float ny);
 
+// sim_do_move for a move the table alone lets in, as the movement's own
+// shortcut found it: particle i, not an energy particle, from (x, y) of the
+// live area to (nx, ny), whose pixel (rx, ry) is another one of the live
+// area, in a cell without wall. w is the particle_map word there and u the
+// type in the record it names (0 for an empty pixel or a word naming no
+// record): an element other than PINV that move_table[type of i][u] lets in
+// with move_swap or move_pass.
+int sim_do_open_move(int i, int x, int y, float nx, float ny, int rx, int ry, int32_t w, int u);
+
 // Water equalisation: moves liquid particle i to a free surface pixel of its
 // body lower than `top`. tmp2 == flag marks an unvisited liquid particle.
 // 0 particle i was moved, 1 nothing found.

@@ -67,33 +67,41 @@ static int move_in_live_area(int x, int y)
     return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
 }
 
-// 1 when sim_do_move would refuse the move of the plain mover onto pixel
-// (nx, ny) of the live area without any side effect: an occupant (or the
-// empty pixel) the move table blocks outright, no wall in the cell, and no
-// open PINV holding what is under it. The same shortcut sim_do_move takes,
-// asked here first because in a packed grid most attempts end so and the
-// call is the larger part of their cost. The mover's type is m->t: only the
-// move rules could retype it, and for a plain mover they do not. The wall
-// is looked at first: it may settle the answer without the occupant's
-// record, the one read that is often not cached.
-static inline int move_refused_outright(const move_state *m, int nx, int ny)
+// The move table's answer for the plain mover onto pixel (nx, ny) of the
+// live area, when the table alone decides it: no wall in the cell, and an
+// occupant (or the empty pixel, 0) that is an element but not PINV, which
+// could be holding what is under it. -1 when the full rules must decide.
+// The same shortcut sim_do_move takes, asked here first because in a packed
+// grid most attempts end so and the call is the larger part of their cost.
+// The mover's type is m->t: only the move rules could retype it, and for a
+// plain mover they do not. The wall is looked at first: it may settle the
+// answer without the occupant's record, the one read that is often not
+// cached. *w receives the map word and *u the occupant's type.
+static inline int move_table_answer(const move_state *m, int nx, int ny, int32_t *w, int *u)
 {
     if (wall_map[ny / cell_size][nx / cell_size] != 0)
-        return 0;
-    int u = 0;
-    int32_t w = particle_map[ny][nx];
-    if (w && map_index(w) < max_parts) {
-        u = parts[map_index(w)].type;
-        if (u == EL_PINV || !elem_valid(u))
-            return 0;
+        return -1;
+    int t = 0;
+    int32_t word = particle_map[ny][nx];
+    if (word && map_index(word) < max_parts) {
+        t = parts[map_index(word)].type;
+        if (t == EL_PINV || !elem_valid(t))
+            return -1;
     }
-    return m->table_row[u] == move_blocked;
+    *w = word;
+    *u = t;
+    return m->table_row[t];
 }
 
-// A call into the move rules, which may change any map or particle.
-static int move_do(move_state *m, int x, int y, float fx, float fy)
+// Forgets the refused pixel: the move rules may change any map or particle.
+static void move_forget_refusal(move_state *m)
 {
     m->refused_x = m->refused_y = -1;
+}
+
+static int move_do(move_state *m, int x, int y, float fx, float fy)
+{
+    move_forget_refusal(m);
     return sim_do_move(m->i, x, y, fx, fy);
 }
 
@@ -102,6 +110,16 @@ static int move_do(move_state *m, int x, int y, float fx, float fy)
 static int move_try_rules(move_state *m, float fx, float fy)
 {
     int r = move_do(m, m->x, m->y, fx, fy);
+    if (!move_alive(m))
+        return -1;
+    return r != 0;
+}
+
+// A move the table lets in, with what move_table_answer found.
+static int move_try_open(move_state *m, float fx, float fy, int rx, int ry, int32_t w, int u)
+{
+    move_forget_refusal(m);
+    int r = sim_do_open_move(m->i, m->x, m->y, fx, fy, rx, ry, w, u);
     if (!move_alive(m))
         return -1;
     return r != 0;
@@ -123,10 +141,17 @@ static inline int move_try_at(move_state *m, float fx, float fy, int rx, int ry)
         if (rx == m->refused_x && ry == m->refused_y)
             return 0;
         // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
-        if (m->plain && move_in_live_area(rx, ry) && move_refused_outright(m, rx, ry)) {
-            m->refused_x = rx;
-            m->refused_y = ry;
-            return 0;
+        if (m->plain && move_in_live_area(rx, ry)) {
+            int32_t w;
+            int u;
+            int e = move_table_answer(m, rx, ry, &w, &u);
+            if (e == move_blocked) {
+                m->refused_x = rx;
+                m->refused_y = ry;
+                return 0;
+            }
+            if (e == move_swap || e == move_pass)
+                return move_try_open(m, fx, fy, rx, ry, w, u);
         }
     }
     return move_try_rules(m, fx, fy);

@@ -580,6 +580,78 @@ TEST_F(MovementRulesTest, MovingSpongeDragsTheLineBehindIt)
     EXPECT_FLOAT_EQ(parts[d].x, 78.0f);
 }
 
+// The open-move entry must leave exactly the state sim_do_move leaves, for
+// every kind of move the table lets in: plain swaps and passes, absorbers,
+// the refusals of the swap rules, the sponge's drag, the filter's colour and
+// a map word whose record has been freed.
+TEST_F(MovementRulesTest, OpenMoveEndsAsTheFullRules)
+{
+    struct scene {
+        const char *name;
+        int mover, occupant;
+        void (*extra)(int mover, int occupant);
+    };
+    static const scene scenes[] = {
+        {"water into oil", EL_WATR, EL_OIL, NULL},
+        {"dust into the empty pixel", EL_DUST, 0, NULL},
+        {"sand into a black hole", EL_SAND, EL_BHOL, NULL},
+        {"sand into vacuum", EL_SAND, EL_VACU, NULL},
+        {"anti-air into a white hole", EL_ANAR, EL_WHOL, NULL},
+        {"anti-air into a vent", EL_ANAR, EL_VENT, NULL},
+        {"bizarre liquid through a filter", EL_BIZR, EL_FILT,
+         [](int, int o) { parts[o].temp = 500.0f; }},
+        {"concrete onto water above concrete", EL_CNCT, EL_WATR,
+         [](int, int) { sim_create_particle(create_unchecked, 47, 48, EL_CNCT); }},
+        {"detonating gravity bomb", EL_GBMB, EL_GAS, [](int m, int) { parts[m].life = 3; }},
+        {"moving sponge dragging its line", EL_SPNG, EL_GAS,
+         [](int m, int) {
+             parts[m].vx = 1.0f;
+             parts[m].vy = 1.0f;
+             sim_create_particle(create_unchecked, 46, 46, EL_SAND);
+         }},
+        {"sand leaving an uncharged E-hole", EL_SAND, EL_WATR,
+         [](int, int) { wall_map[47 / cell_size][47 / cell_size] = WL_EHOLE; }},
+        {"sand onto a freed record", EL_SAND, EL_WATR, [](int, int o) { parts[o].type = 0; }},
+    };
+    static particle first[64];
+    static int32_t first_map[grid_height][grid_width], first_energy[grid_height][grid_width];
+    for (const scene &sc : scenes) {
+        SCOPED_TRACE(sc.name);
+        ASSERT_FALSE(elem_has(sc.mover, prop_energy));
+        int r[2], next_rand[2], head[2];
+        for (int run = 0; run < 2; run++) {
+            SetUp();
+            int m = put(47, 47, sc.mover);
+            parts[m].temp = 400.0f;
+            int o = sc.occupant ? put(48, 48, sc.occupant) : -1;
+            if (sc.extra)
+                sc.extra(m, o);
+            int32_t w = particle_map[48][48];
+            int u = w ? parts[map_index(w)].type : 0;
+            ASSERT_TRUE(move_table[sc.mover][u] == move_swap || move_table[sc.mover][u] == move_pass);
+            ASSERT_EQ(wall_map[48 / cell_size][48 / cell_size], 0);
+            ASSERT_LT(last_index, 64);
+            if (run == 0)
+                r[0] = sim_do_move(m, 47, 47, 48.2f, 47.9f);
+            else
+                r[1] = sim_do_open_move(m, 47, 47, 48.2f, 47.9f, 48, 48, w, u);
+            next_rand[run] = rand();
+            head[run] = free_head;
+            if (run == 0) {
+                memcpy(first, parts, sizeof(first));
+                memcpy(first_map, particle_map, sizeof(first_map));
+                memcpy(first_energy, energy_map, sizeof(first_energy));
+            }
+        }
+        EXPECT_EQ(r[1], r[0]);
+        EXPECT_EQ(next_rand[1], next_rand[0]);
+        EXPECT_EQ(head[1], head[0]);
+        EXPECT_EQ(memcmp(parts, first, sizeof(first)), 0);
+        EXPECT_EQ(memcmp(particle_map, first_map, sizeof(first_map)), 0);
+        EXPECT_EQ(memcmp(energy_map, first_energy, sizeof(first_energy)), 0);
+    }
+}
+
 TEST_F(MovementRulesTest, EdgeLoopWrapsOrTheParticleIsRemoved)
 {
     edgeloop = 1;
