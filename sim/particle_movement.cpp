@@ -23,6 +23,12 @@
 #include "sim/wall_charge.h"
 #include "sim/wall_table.h"
 
+// No pairing of neighbouring scalar loads and stores into vector ones: the
+// compiler read a pair of move-state fields, just written one at a time,
+// back as one wide load, which the processor cannot serve from the two
+// pending stores, and every call waited for them to complete.
+#pragma GCC optimize("no-tree-slp-vectorize")
+
 enum {
     path_step_limit = grid_width + grid_height,
     live_min = grid_margin,
