@@ -216,24 +216,28 @@ static void move_set_points(move_state *m, float fx, float fy, float cfx, float 
     m->cy0 = sim_round(cfy);
 }
 
+// A velocity below 2 in both axes reaches at most the next pixels: no
+// stepping, and the clear point is where the particle is, its pixel the
+// pass's.
+static void move_short_path(move_state *m, const particle *p)
+{
+    float fx = p->x + p->vx, fy = p->y + p->vy;
+    m->fx = fx;
+    m->fy = fy;
+    m->nx = sim_round(fx);
+    m->ny = sim_round(fy);
+    m->cfx = p->x;
+    m->cfy = p->y;
+    m->cx0 = m->x;
+    m->cy0 = m->y;
+}
+
+// A finite velocity of 2 or more in some axis: stepped two pixels at a time.
 static void move_trace_path(move_state *m, const particle *p)
 {
     float vx = p->vx, vy = p->vy;
     float ax = fabsf(vx), ay = fabsf(vy);
     float len = ax > ay ? ax : ay;
-    if (len < 2) {
-        // The clear point is where the particle is; its pixel is the pass's.
-        float fx = p->x + vx, fy = p->y + vy;
-        m->fx = fx;
-        m->fy = fy;
-        m->nx = sim_round(fx);
-        m->ny = sim_round(fy);
-        m->cfx = p->x;
-        m->cfy = p->y;
-        m->cx0 = m->x;
-        m->cy0 = m->y;
-        return;
-    }
     float dx = 2 * vx / len, dy = 2 * vy / len;
     float px = p->x, py = p->y, remaining = len;
     for (int step = 0;; step++) {
@@ -669,21 +673,28 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     m.plain = (element_table[m.t].properties & prop_energy) == 0;
     m.table_row = move_table[m.t];
     m.refused_x = m.refused_y = -1;
-    if ((p->flags & pflag_unstable) && rand() % 10 == 0) {
-        move_explode(&m, p);
-        return;
+    if (p->flags & pflag_unstable) {
+        if (rand() % 10 == 0) {
+            move_explode(&m, p);
+            return;
+        }
+        if (p->vx == 0 && p->vy == 0)
+            return; // without the flag a particle at rest has returned above
     }
-    if (p->vx == 0 && p->vy == 0)
-        return;
-    if (!isfinite(p->vx) || !isfinite(p->vy)) {
-        // Only a script writes these; such a particle could only leave the grid.
-        sim_kill_particle(i);
-        return;
+    if (fabsf(p->vx) < 2 && fabsf(p->vy) < 2) {
+        move_short_path(&m, p); // both finite
+        m.moved_partway = 0;
+    } else {
+        if (!isfinite(p->vx) || !isfinite(p->vy)) {
+            // Only a script writes these; such a particle could only leave the grid.
+            sim_kill_particle(i);
+            return;
+        }
+        move_trace_path(&m, p);
+        if (!move_alive(&m))
+            return;
+        m.moved_partway = m.cx0 != x || m.cy0 != y;
     }
-    move_trace_path(&m, p);
-    if (!move_alive(&m))
-        return;
-    m.moved_partway = m.cx0 != x || m.cy0 != y;
     m.was_stuck = (p->flags & pflag_stuck) != 0;
     p->flags &= ~(uint32_t)pflag_stuck;
 
