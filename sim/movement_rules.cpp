@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "app/util.h"
+#include "app/util_random.h"
 #include "elements/side_tables.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -358,7 +359,7 @@ static int move_spawn_photon(float x, float y, float temp)
 // GLOW hit by a photon sends a second photon off sideways.
 static void move_glow_emit(const particle *p)
 {
-    int r = rand();
+    int r = util_rand();
     float px, py;
     if (r % 2 == 0) {
         px = p->x + 0.3f * p->vy;
@@ -399,7 +400,7 @@ static void move_glas_emit(const particle *n)
         return;
     particle *q = &parts[j];
     q->ctype = 0xF80;
-    if (rand() % 2 == 0) {
+    if (util_rand() % 2 == 0) {
         q->vx = n->vx + 2.5f * n->vy;
         q->vy = n->vy - 2.5f * n->vx;
     } else {
@@ -415,7 +416,7 @@ static int move_pass_rules(int i, int t, int x, int y, int nx, int ny, int u, pa
 {
     particle *p = &parts[i];
     if (t == EL_PHOT && u == EL_GLOW && o->life == 0) {
-        if (rand() < 71582788) {
+        if (util_rand() < 71582788) {
             o->life = 120;
             if (free_head >= 0)
                 move_glow_emit(p);
@@ -430,7 +431,7 @@ static int move_pass_rules(int i, int t, int x, int y, int nx, int ny, int u, pa
         default: break;
         }
     } else if (t == EL_NEUT && u == EL_GLAS) {
-        if (rand() < 214748364 && free_head >= 0)
+        if (util_rand() < 214748364 && free_head >= 0)
             move_glas_emit(p);
     } else if (t == EL_PHOT && u == EL_INVS) {
         float pr = pressure_map[ny / cell_size][nx / cell_size];
@@ -545,7 +546,7 @@ int sim_try_move(int i, int x, int y, int nx, int ny)
     int u = map_elem((int32_t)w);
     if (e == move_blocked) {
         if (t == EL_PHOT && u == EL_BMTL) {
-            if (rand() < 0x3FFFFFFF)
+            if (util_rand() < 0x3FFFFFFF)
                 e = move_pass;
             else if (map_elem(particle_map[y][x]) == EL_BMTL)
                 e = move_pass; // already inside the metal

@@ -13,6 +13,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "app/util_random.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
@@ -272,16 +273,16 @@ static void move_explode(const move_state *m, particle *p)
 {
     p->flags &= ~(uint32_t)pflag_unstable;
     pressure_map[m->y / cell_size][m->x / cell_size] += 5;
-    if (rand() % 3 == 0) {
-        int t = (rand() & 1) ? EL_PLSM : EL_BOMB;
+    if (util_rand() % 3 == 0) {
+        int t = (util_rand() & 1) ? EL_PLSM : EL_BOMB;
         if (sim_create_particle(m->i, m->x, m->y, t) == m->i)
             p->temp = 9999;
         return;
     }
     if (sim_create_particle(m->i, m->x, m->y, EL_EMBR) == m->i) {
         p->temp = 9999;
-        p->vx = (float)(rand() % 20 - 10);
-        p->vy = (float)(rand() % 20 - 10);
+        p->vx = (float)(util_rand() % 20 - 10);
+        p->vy = (float)(util_rand() % 20 - 10);
     }
 }
 
@@ -387,7 +388,7 @@ static move_outcome move_energy(move_state *m, particle *p)
     if (r)
         return r > 0 ? move_done : move_next;
     p->flags |= pflag_stuck;
-    if (m->t == EL_NEUT && rand() % 1000 < 100) {
+    if (m->t == EL_NEUT && util_rand() % 1000 < 100) {
         sim_kill_particle(m->i);
         return move_next;
     }
@@ -594,7 +595,7 @@ static move_outcome move_along_force(move_state *m, const particle *p)
 static move_outcome move_settle(move_state *m, particle *p)
 {
     const element_props *e = &element_table[m->t];
-    if (waterEEnabled && e->falldown == 2 && rand() % 400 < 2) {
+    if (waterEEnabled && e->falldown == 2 && util_rand() % 400 < 2) {
         if (sim_level_liquid(m->x, m->y, m->i, m->y, p->tmp2) == 0)
             return move_alive(m) ? move_done : move_next;
     }
@@ -605,7 +606,7 @@ static move_outcome move_settle(move_state *m, particle *p)
         return r > 0 ? move_collide : move_next;
     if (m->ny != m->y && (r = move_try_at(m, m->cfx, m->fy, sim_round(m->cfx), m->ny)) != 0)
         return r > 0 ? move_collide : move_next;
-    m->side = (rand() % 2) * 2 - 1;
+    m->side = (util_rand() % 2) * 2 - 1;
     float vx = p->vx, vy = p->vy;
     if ((m->moved_partway || m->empty_neighbours || m->unlike_neighbours) &&
         (fabsf(vx) > 0.01f || fabsf(vy) > 0.01f)) {
@@ -674,7 +675,7 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     m.table_row = move_table[m.t];
     m.refused_x = m.refused_y = -1;
     if (p->flags & pflag_unstable) {
-        if (rand() % 10 == 0) {
+        if (util_rand() % 10 == 0) {
             move_explode(&m, p);
             return;
         }
