@@ -349,41 +349,45 @@ static void pass_update_particle(int i)
 
 // Once particles have swapped places their neighbours' records lie far
 // apart in the store, and each visit would wait on memory for them. The
-// pass asks for them ahead: the map rows round the particle pass_map_ahead
-// places later, then the records those rows name. Hints only: nothing is
-// written and no result depends on them.
-enum { pass_map_ahead = 32, pass_records_ahead = 16 };
+// pass asks for them ahead: the map lines round the particle pass_map_ahead
+// places later, then, pass_records_ahead places later, the records of its
+// eight neighbours and its own (type and temp may lie on two lines). The
+// pixel found in the first stage is kept in a ring for the second. Hints
+// only: nothing the simulation reads is written and no result depends on
+// them. Both stages are inline on purpose: GCC drops an out-of-line
+// function whose only effect is a prefetch, taking it for a pure one.
+enum { pass_map_ahead = 32, pass_records_ahead = 16, pass_ring = 32 };
 
-static inline int pass_ahead_pixel(int j, int *x, int *y)
-{
-    if (j > last_index || !parts[j].type)
-        return 0;
-    *x = sim_round(parts[j].x);
-    *y = sim_round(parts[j].y);
-    return *x >= grid_margin && *x < grid_width - grid_margin && *y >= grid_margin &&
-           *y < grid_height - grid_margin;
-}
+static int32_t pass_ahead_ring[pass_ring]; // pixel offset in particle_map, or -1
 
-static inline void pass_prefetch_map(int j)
+static inline __attribute__((always_inline)) void pass_prefetch_map(int j)
 {
-    int x, y;
-    if (!pass_ahead_pixel(j, &x, &y))
-        return;
-    for (int dy = -1; dy <= 1; dy++) {
-        __builtin_prefetch(&particle_map[y + dy][x - 1]);
-        __builtin_prefetch(&particle_map[y + dy][x + 1]);
+    int32_t at = -1;
+    if (j <= last_index && parts[j].type) {
+        int x = sim_round(parts[j].x), y = sim_round(parts[j].y);
+        if (x >= grid_margin && x < grid_width - grid_margin && y >= grid_margin &&
+            y < grid_height - grid_margin) {
+            at = y * grid_width + x;
+            const int32_t *m = &particle_map[0][0] + at;
+            for (int dy = -grid_width; dy <= grid_width; dy += grid_width) {
+                __builtin_prefetch(m + dy - 1);
+                __builtin_prefetch(m + dy + 1);
+            }
+        }
     }
+    pass_ahead_ring[j & (pass_ring - 1)] = at;
 }
 
-static inline void pass_prefetch_records(int j)
+static inline __attribute__((always_inline)) void pass_prefetch_records(int j)
 {
-    int x, y;
-    if (!pass_ahead_pixel(j, &x, &y))
+    int32_t at = pass_ahead_ring[j & (pass_ring - 1)];
+    if (at < 0)
         return;
-    for (int dy = -1; dy <= 1; dy++) {
+    const int32_t *m = &particle_map[0][0] + at;
+    for (int dy = -grid_width; dy <= grid_width; dy += grid_width) {
         for (int dx = -1; dx <= 1; dx++) {
-            int32_t w = particle_map[y + dy][x + dx];
-            const particle *q = &parts[map_index(w) < max_parts ? map_index(w) : 0];
+            int o = map_index(m[dy + dx]);
+            const particle *q = &parts[o < max_parts ? o : 0];
             __builtin_prefetch(q);
             __builtin_prefetch(&q->temp);
         }
@@ -394,6 +398,8 @@ void sim_update_particles(void)
 {
     if (!sim_open_pass())
         return;
+    for (int j = pass_records_ahead; j < pass_map_ahead; j++)
+        pass_prefetch_map(j);
     for (int i = 0; i <= last_index; i++) {
         pass_prefetch_map(i + pass_map_ahead);
         pass_prefetch_records(i + pass_records_ahead);
