@@ -144,11 +144,13 @@ static inline int move_try_at(move_state *m, float fx, float fy, int rx, int ry)
             parts[m->i].y = fy;
             return 1;
         }
-        // Settling tries the same pixel twice when it has no sideways speed.
-        if (rx == m->refused_x && ry == m->refused_y)
-            return 0;
         // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
         if (m->plain && move_in_live_area(rx, ry)) {
+            // Settling tries the same pixel twice when it has no sideways
+            // speed. (The pixel is in the live area, so never the -1 that
+            // stands for none.)
+            if (rx == m->refused_x && ry == m->refused_y)
+                return 0;
             int32_t w;
             int u;
             int e = move_table_answer(m, rx, ry, &w, &u);

@@ -11,6 +11,7 @@
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
 #include "sim/movement_rules.h"
+#include "sim/particle_movement.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
@@ -334,6 +335,25 @@ TEST_F(ParticleMovementTest, HugeVelocityEndsQuickly)
     element_table[EL_DMND].loss = 1;
     sim_update_frame();
     EXPECT_EQ(parts[d].type, 0) << "a velocity that is not a number removes the particle";
+}
+
+// A behaviour may move its own particle anywhere before the movement runs;
+// the pass's pixel is then stale. A move from there to just off the grid
+// removes the particle, whichever corner it is.
+TEST_F(ParticleMovementTest, MoveOffTheGridFromAStalePixelRemovesTheParticle)
+{
+    const float corners[][2] = {{-2.0f, -2.0f}, {-2.0f, 50.0f}, {50.0f, -2.0f}, {612.5f, 385.0f}};
+    for (const auto &c : corners) {
+        sim_reset();
+        int s = put(100, 100, EL_SAND);
+        ASSERT_GE(s, 0);
+        parts[s].x = c[0];
+        parts[s].y = c[1];
+        parts[s].vx = 0.1f;
+        parts[s].vy = 0.1f;
+        sim_update_movement(s, 100, 100, 0, 0, 0.0f, 0.0f);
+        EXPECT_EQ(parts[s].type, 0) << c[0] << ", " << c[1];
+    }
 }
 
 TEST_F(ParticleMovementTest, EdgeLoopCarriesAFastParticleAcross)
