@@ -89,26 +89,10 @@ static void frame_count_down(int i, particle *p, uint32_t props)
 // its low byte would name some other element and its high bits spill into
 // the index. The countdown removes it at the next running frame. The
 // element's properties are read once for both: placing changes no type.
-// Shuffled particles write all over the pixel maps: ask for the lines of a
-// particle a little ahead while this one is placed. A hint only.
-enum { frame_place_ahead = 16 };
-
-static inline void frame_prefetch_place(int j)
-{
-    if (j > last_index)
-        return;
-    int x = sim_round(parts[j].x), y = sim_round(parts[j].y);
-    if (!sim_in_grid(x, y))
-        return;
-    __builtin_prefetch(&particle_map[y][x], 1);
-    __builtin_prefetch(&stack_map[y][x], 1);
-}
-
 static void frame_rebuild_store(int running)
 {
     int prev_free = -1, highest_live = 0, live = 0;
     for (int i = 0; i <= last_index; i++) {
-        frame_prefetch_place(i + frame_place_ahead);
         particle *p = &parts[i];
         int t = p->type;
         if (t == 0) {
