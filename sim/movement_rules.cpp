@@ -516,22 +516,41 @@ static int move_swap_rules(int i, int t, int x, int y, int nx, int ny, uint32_t 
 }
 
 // The common answer in a packed grid, found without the general rules: a
-// non-energy mover, a pair the table blocks outright and no wall in the
-// target cell. sim_try_move then refuses with no side effect at all (only
-// energy particles act on what blocks them). 0 means "ask the full rules".
+// non-energy mover and a pair the table blocks outright in a cell without
+// wall. sim_try_move then refuses with no side effect at all (only energy
+// particles act on what blocks them). 0 means "ask the full rules".
 // (nx, ny) is on the grid.
 static int move_plainly_blocked(int t, int nx, int ny)
 {
     if (!elem_valid(t) || (element_table[t].properties & prop_energy))
         return 0;
-    int u = 0;
-    int32_t w = particle_map[ny][nx];
-    if (w && map_index(w) < max_parts) {
-        u = parts[map_index(w)].type;
-        if (u == EL_PINV || !elem_valid(u))
-            return 0;
-    }
-    return move_table[t][u] == move_blocked && wall_map[ny / cell_size][nx / cell_size] == 0;
+    int32_t w;
+    int u;
+    return sim_table_answer(move_table[t], nx, ny, &w, &u) == move_blocked;
+}
+
+// The answer e of a move that may go ahead, applied: sponge drag, then the
+// swap and pass rules with the occupant word w. 1 the mover may be placed.
+static int move_apply_answer(int i, int t, int x, int y, int nx, int ny, int e, uint32_t w)
+{
+    int u = map_elem((int32_t)w);
+    if (t == EL_SPNG)
+        move_spng_drag(i, x, y);
+    if (e == move_swap)
+        return move_swap_rules(i, t, x, y, nx, ny, w);
+    if (e == move_pass && u)
+        return move_pass_rules(i, t, x, y, nx, ny, u, &parts[map_index((int32_t)w)]);
+    return 1;
+}
+
+// Places particle i once the rules let it in (r nonzero): sim_do_move's result.
+static int move_place(int i, int x, int y, float nx, float ny, int r)
+{
+    if (!r)
+        return 0;
+    if (sim_move_particle(i, x, y, nx, ny) == -1)
+        return -1;
+    return r;
 }
 
 int sim_try_move(int i, int x, int y, int nx, int ny)
@@ -554,13 +573,7 @@ int sim_try_move(int i, int x, int y, int nx, int ny)
         if (e == move_blocked)
             return move_blocked_energy(i, t, x, y, nx, ny, w);
     }
-    if (t == EL_SPNG)
-        move_spng_drag(i, x, y);
-    if (e == move_swap)
-        return move_swap_rules(i, t, x, y, nx, ny, w);
-    if (e == move_pass && u)
-        return move_pass_rules(i, t, x, y, nx, ny, u, &parts[map_index((int32_t)w)]);
-    return 1;
+    return move_apply_answer(i, t, x, y, nx, ny, e, w);
 }
 
 int sim_do_move(int i, int x, int y, float nx, float ny)
@@ -583,12 +596,7 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
     if ((rx != x || ry != y) && sim_in_grid(rx, ry) && sim_in_grid(x, y) &&
         move_plainly_blocked(parts[i].type, rx, ry))
         return 0;
-    int r = sim_try_move(i, x, y, rx, ry);
-    if (!r)
-        return 0;
-    if (sim_move_particle(i, x, y, nx, ny) == -1)
-        return -1;
-    return r;
+    return move_place(i, x, y, nx, ny, sim_try_move(i, x, y, rx, ry));
 }
 
 // What sim_do_move does for such a move: no edge wraps, the plain shortcut
@@ -598,19 +606,9 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
 int sim_do_open_move(int i, int x, int y, float nx, float ny, int rx, int ry, int32_t w, int u)
 {
     int t = parts[i].type;
-    int e = move_table[t][u];
-    if (t == EL_SPNG)
-        move_spng_drag(i, x, y);
-    int r = 1;
-    if (e == move_swap)
-        r = move_swap_rules(i, t, x, y, rx, ry, u ? (uint32_t)map_word(map_index(w), u) : 0);
-    else if (u)
-        r = move_pass_rules(i, t, x, y, rx, ry, u, &parts[map_index(w)]);
-    if (!r)
-        return 0;
-    if (sim_move_particle(i, x, y, nx, ny) == -1)
-        return -1;
-    return r;
+    uint32_t word = u ? (uint32_t)map_word(map_index(w), u) : 0;
+    int r = move_apply_answer(i, t, x, y, rx, ry, move_table[t][u], word);
+    return move_place(i, x, y, nx, ny, r);
 }
 
 // One pending row span of sim_level_liquid; `c` is the next column to look

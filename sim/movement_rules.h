@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "sim/element_table.h"
+#include "sim/sim_state.h"
 
 // Values of move_table.
 enum {
@@ -36,6 +37,29 @@ int sim_try_move(int i, int x, int y, int nx, int ny);
 // Moves particle i from pixel (x, y) toward (nx, ny), wrapping the edges when
 // edgeloop is on. 0 not moved, 1 moved, -1 moved out of the live area and removed.
 int sim_do_move(int i, int x, int y, float nx, float ny);
+
+// The move table's answer (row = move_table[mover]) onto pixel (nx, ny) of
+// the grid when the table alone decides it: no wall in the cell, and an
+// occupant (or the empty pixel, 0) that is an element but not PINV, which
+// could be holding what is under it. -1 when the full rules must decide.
+// The wall is looked at first: it may settle the answer without the
+// occupant's record, the one read that is often not cached. *w receives
+// the map word and *u the occupant's current type.
+inline int sim_table_answer(const uint8_t *row, int nx, int ny, int32_t *w, int *u)
+{
+    if (wall_map[ny / cell_size][nx / cell_size] != 0)
+        return -1;
+    int t = 0;
+    int32_t word = particle_map[ny][nx];
+    if (word && map_index(word) < max_parts) {
+        t = parts[map_index(word)].type;
+        if (t == EL_PINV || !elem_valid(t))
+            return -1;
+    }
+    *w = word;
+    *u = t;
+    return row[t];
+}
 
 // sim_do_move for a move the table alone lets in, as the movement's own
 // shortcut found it: particle i, not an energy particle, from (x, y) of the

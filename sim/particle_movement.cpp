@@ -58,7 +58,9 @@ struct move_state {
     int home_in_live_area; // (x, y) lies in the live area
     int side;       // +1 or -1, drawn when a powder or liquid needs it
     int plain;      // not an energy particle: the table shortcut applies
-    const uint8_t *table_row; // move_table[t]
+    // move_table[t]: only the move rules could retype the mover, and for a
+    // plain mover they do not.
+    const uint8_t *table_row;
     // The last pixel refused outright; no map or particle changed since
     // (every call into the move rules forgets it). -1 when none.
     int refused_x, refused_y;
@@ -72,32 +74,6 @@ static int move_alive(const move_state *m)
 static int move_in_live_area(int x, int y)
 {
     return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
-}
-
-// The move table's answer for the plain mover onto pixel (nx, ny) of the
-// live area, when the table alone decides it: no wall in the cell, and an
-// occupant (or the empty pixel, 0) that is an element but not PINV, which
-// could be holding what is under it. -1 when the full rules must decide.
-// The same shortcut sim_do_move takes, asked here first because in a packed
-// grid most attempts end so and the call is the larger part of their cost.
-// The mover's type is m->t: only the move rules could retype it, and for a
-// plain mover they do not. The wall is looked at first: it may settle the
-// answer without the occupant's record, the one read that is often not
-// cached. *w receives the map word and *u the occupant's type.
-static inline int move_table_answer(const move_state *m, int nx, int ny, int32_t *w, int *u)
-{
-    if (wall_map[ny / cell_size][nx / cell_size] != 0)
-        return -1;
-    int t = 0;
-    int32_t word = particle_map[ny][nx];
-    if (word && map_index(word) < max_parts) {
-        t = parts[map_index(word)].type;
-        if (t == EL_PINV || !elem_valid(t))
-            return -1;
-    }
-    *w = word;
-    *u = t;
-    return m->table_row[t];
 }
 
 // Forgets the refused pixel: the move rules may change any map or particle.
@@ -122,7 +98,7 @@ static int move_try_rules(move_state *m, float fx, float fy)
     return r != 0;
 }
 
-// A move the table lets in, with what move_table_answer found.
+// A move the table lets in, with what sim_table_answer found.
 static int move_try_open(move_state *m, float fx, float fy, int rx, int ry, int32_t w, int u)
 {
     move_forget_refusal(m);
@@ -153,7 +129,7 @@ static inline int move_try_at(move_state *m, float fx, float fy, int rx, int ry)
                 return 0;
             int32_t w;
             int u;
-            int e = move_table_answer(m, rx, ry, &w, &u);
+            int e = sim_table_answer(m->table_row, rx, ry, &w, &u);
             if (e == move_blocked) {
                 m->refused_x = rx;
                 m->refused_y = ry;
@@ -207,12 +183,17 @@ static int move_path_open(const move_state *m, int x, int y)
     return 1;
 }
 
-static void move_set_points(move_state *m, float fx, float fy, float cfx, float cfy)
+static void move_set_target(move_state *m, float fx, float fy)
 {
     m->fx = fx;
     m->fy = fy;
     m->nx = sim_round(fx);
     m->ny = sim_round(fy);
+}
+
+static void move_set_points(move_state *m, float fx, float fy, float cfx, float cfy)
+{
+    move_set_target(m, fx, fy);
     m->cfx = cfx;
     m->cfy = cfy;
     m->cx0 = sim_round(cfx);
@@ -224,11 +205,7 @@ static void move_set_points(move_state *m, float fx, float fy, float cfx, float 
 // pass's.
 static void move_short_path(move_state *m, const particle *p)
 {
-    float fx = p->x + p->vx, fy = p->y + p->vy;
-    m->fx = fx;
-    m->fy = fy;
-    m->nx = sim_round(fx);
-    m->ny = sim_round(fy);
+    move_set_target(m, p->x + p->vx, p->y + p->vy);
     m->cfx = p->x;
     m->cfy = p->y;
     m->cx0 = m->x;
