@@ -157,19 +157,17 @@ static void pass_gather_neighbours(pass_particle *pp, int32_t nv[neighbour_count
     };
     const int32_t *centre = &particle_map[pp->y][pp->x];
     // An element id is never 0 here, so an empty pixel is also an unlike
-    // one. In a packed grid most neighbours are of the particle's own kind,
-    // so the branch is well predicted and cheaper than counting both always.
-    // Each word is stored as it is read: copied as a block first, the eight
-    // words were shuffled through vector registers at twice the cost.
+    // one. Both counts are kept without branching: where elements meet, a
+    // branch on the neighbour's kind is mispredicted often. Each word is
+    // stored as it is read: copied as a block first, the eight words were
+    // shuffled through vector registers at twice the cost.
     int t = pp->t, empty = 0, unlike = 0;
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = centre[offsets[k]];
         nv[k] = w;
         int n = map_elem(w);
-        if (n != t) {
-            unlike++;
-            empty += n == 0;
-        }
+        unlike += n != t;
+        empty += n == 0;
     }
     pp->empty_neighbours = empty;
     pp->unlike_neighbours = unlike;
