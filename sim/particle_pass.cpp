@@ -30,6 +30,11 @@
 #include "sim/wall_charge.h"
 #include "sim/wall_table.h"
 
+// Scalar code only: the compiler packed the eight neighbour words through
+// vector registers on their way to the caller's array, at twice the cost
+// of storing each one as it is read.
+#pragma GCC optimize("no-tree-slp-vectorize")
+
 // What the pass knows of the particle it is updating.
 struct pass_particle {
     int i;
@@ -159,8 +164,7 @@ static void pass_gather_neighbours(pass_particle *pp, int32_t nv[neighbour_count
     // An element id is never 0 here, so an empty pixel is also an unlike
     // one. Both counts are kept without branching: where elements meet, a
     // branch on the neighbour's kind is mispredicted often. Each word is
-    // stored as it is read: copied as a block first, the eight words were
-    // shuffled through vector registers at twice the cost.
+    // stored as it is read.
     int t = pp->t, empty = 0, unlike = 0;
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = centre[offsets[k]];
