@@ -297,7 +297,9 @@ static int pass_run_behaviour(pass_particle *pp)
     return 0;
 }
 
-static void pass_update_particle(int i)
+// Kept out of the loop: inlined there, it shared the few registers of the
+// 32-bit build with the look-ahead and ran about 2% more instructions.
+static __attribute__((noinline)) void pass_update_particle(int i)
 {
     particle *p = &parts[i];
     pass_particle pp;
