@@ -9,6 +9,7 @@
 #include "sim/particle_pass.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -388,12 +389,13 @@ static inline __attribute__((always_inline)) void pass_prefetch_records(int j)
     if (at < 0)
         return;
     const int32_t *m = &particle_map[0][0] + at;
+    // The address is formed as an integer and never dereferenced: a stale or
+    // empty word may name no slot, and a prefetch of any address is harmless.
     for (int dy = -grid_width; dy <= grid_width; dy += grid_width) {
         for (int dx = -1; dx <= 1; dx++) {
-            int o = map_index(m[dy + dx]);
-            const particle *q = &parts[o < max_parts ? o : 0];
-            __builtin_prefetch(q);
-            __builtin_prefetch(&q->temp);
+            uintptr_t q = (uintptr_t)parts + (uintptr_t)map_index(m[dy + dx]) * sizeof(particle);
+            __builtin_prefetch((const void *)q);
+            __builtin_prefetch((const void *)(q + offsetof(particle, temp)));
         }
     }
 }
