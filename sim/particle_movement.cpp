@@ -683,8 +683,11 @@ static move_outcome move_finish_stuck(move_state *m, particle *p)
 }
 
 // A mover that is not an energy particle or a figure, by its falldown.
+// Inline in the caller: most calls end here, and a call of its own costs
+// them a second prologue and the reloading of the caller's state.
 template <bool home_live>
-static move_outcome move_plain(move_state *m, particle *p, int falldown)
+static inline __attribute__((always_inline)) move_outcome move_plain(move_state *m, particle *p,
+                                                                     int falldown)
 {
     move_outcome out;
     if (falldown == 1)
