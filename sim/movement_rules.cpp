@@ -456,6 +456,19 @@ static int move_in_uncharged_ehole(int x, int y)
     return wall_map[cy][cx] == WL_EHOLE && elec_map[cy][cx] == 0;
 }
 
+// The occupant o (record oi) of pixel (nx, ny) takes the mover's place at
+// (x, y), shifted by the same offset.
+static inline void move_exchange(int x, int y, int nx, int ny, int oi, particle *o)
+{
+    if (map_index(particle_map[ny][nx]) == oi)
+        particle_map[ny][nx] = 0;
+    o->x += (float)(x - nx);
+    o->y += (float)(y - ny);
+    int ox = sim_round(o->x), oy = sim_round(o->y);
+    if (sim_in_grid(ox, oy))
+        particle_map[oy][ox] = map_word(oi, o->type);
+}
+
 static int move_swap_rules(int i, int t, int x, int y, int nx, int ny, uint32_t w)
 {
     particle *p = &parts[i];
@@ -492,13 +505,7 @@ static int move_swap_rules(int i, int t, int x, int y, int nx, int ny, uint32_t 
     if (map_elem(own) != t)
         return 1; // the mover is not in particle_map here: nothing to swap with
     if (t != EL_NEUT) {
-        if (map_index(particle_map[ny][nx]) == oi)
-            particle_map[ny][nx] = 0;
-        o->x += (float)(x - nx);
-        o->y += (float)(y - ny);
-        int ox = sim_round(o->x), oy = sim_round(o->y);
-        if (sim_in_grid(ox, oy))
-            particle_map[oy][ox] = map_word(oi, o->type);
+        move_exchange(x, y, nx, ny, oi, o);
         return 1;
     }
     if (elem_has(EL_NEUT, prop_neut_penetrate)) {
@@ -599,6 +606,31 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
     return move_place(i, x, y, nx, ny, sim_try_move(i, x, y, rx, ry));
 }
 
+// The elements the swap and pass rules treat as any other: bit 0 as a
+// mover (no drag, absorption, retyping or filtering of its own), bit 1 as an
+// occupant (it neither absorbs nor destroys the mover).
+enum { move_plain_mover = 1, move_plain_occupant = 2 };
+
+struct move_role_table {
+    uint8_t role[element_count];
+};
+
+static constexpr move_role_table move_make_roles(void)
+{
+    move_role_table r{};
+    for (int t = 0; t < element_count; t++)
+        r.role[t] = move_plain_mover | move_plain_occupant;
+    const int movers[] = {EL_SPNG, EL_NEUT, EL_ANAR, EL_CNCT, EL_GBMB, EL_BIZR, EL_BIZG, EL_PHOT};
+    const int occupants[] = {EL_PVOD, EL_VOID, EL_BHOL, EL_VACU, EL_WHOL, EL_VENT};
+    for (int t : movers)
+        r.role[t] &= ~move_plain_mover;
+    for (int u : occupants)
+        r.role[u] &= ~move_plain_occupant;
+    return r;
+}
+
+static constexpr move_role_table move_roles = move_make_roles();
+
 // What sim_do_move does for such a move: no edge wraps, the plain shortcut
 // and sim_eval_move would find the answer the caller found, and the
 // occupant word sim_eval_move hands on is the map word with the record's
@@ -606,8 +638,23 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
 int sim_do_open_move(int i, int x, int y, float nx, float ny, int rx, int ry, int32_t w, int u)
 {
     int t = parts[i].type;
+    int e = move_table[t][u];
+    if ((move_roles.role[t] & move_plain_mover) && (move_roles.role[u] & move_plain_occupant)) {
+        // What move_apply_answer comes to for such a pair: a pass, or a
+        // swap into an empty pixel, is let in; a swap with a particle
+        // exchanges the two, unless the mover would leave an uncharged
+        // E-hole for a cell that is not one.
+        int r = 1;
+        if (e == move_swap) {
+            if (move_in_uncharged_ehole(x, y) && !move_in_uncharged_ehole(rx, ry))
+                r = 0;
+            else if (u && map_elem(particle_map[y][x]) == t)
+                move_exchange(x, y, rx, ry, map_index(w), &parts[map_index(w)]);
+        }
+        return move_place(i, x, y, nx, ny, r);
+    }
     uint32_t word = u ? (uint32_t)map_word(map_index(w), u) : 0;
-    int r = move_apply_answer(i, t, x, y, rx, ry, move_table[t][u], word);
+    int r = move_apply_answer(i, t, x, y, rx, ry, e, word);
     return move_place(i, x, y, nx, ny, r);
 }
 

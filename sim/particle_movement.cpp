@@ -57,9 +57,8 @@ struct move_state {
     int was_stuck;
     int home_in_live_area; // (x, y) lies in the live area
     int side;       // +1 or -1, drawn when a powder or liquid needs it
-    int plain;      // not an energy particle: the table shortcut applies
     // move_table[t]: only the move rules could retype the mover, and for a
-    // plain mover they do not.
+    // mover that is not an energy particle they do not.
     const uint8_t *table_row;
     // The last pixel refused outright; no map or particle changed since
     // (every call into the move rules forgets it). -1 when none.
@@ -71,9 +70,11 @@ static int move_alive(const move_state *m)
     return parts[m->i].type != 0;
 }
 
+// Both axes in one test, each an unsigned comparison.
 static int move_in_live_area(int x, int y)
 {
-    return x >= live_min && x <= live_max_x && y >= live_min && y <= live_max_y;
+    return ((unsigned)(x - live_min) <= (unsigned)(live_max_x - live_min)) &
+           ((unsigned)(y - live_min) <= (unsigned)(live_max_y - live_min));
 }
 
 // Forgets the refused pixel: the move rules may change any map or particle.
@@ -108,43 +109,92 @@ static int move_try_open(move_state *m, float fx, float fy, int rx, int ry, int3
     return r != 0;
 }
 
-// -1 the particle is gone, 1 it moved, 0 it stayed. (rx, ry) is the pixel
-// of (fx, fy), sim_round of each, often known to the caller already.
+// 1 when map word w, of element byte g, names a record of type g (or is
+// empty) that is not PINV: then the table answer is row[g].
+static inline int move_word_names(int32_t w, int g)
+{
+    return g != EL_PINV && (w == 0 || ((uint32_t)w < ((uint32_t)max_parts << 8) &&
+                                       parts[map_index(w)].type == g));
+}
+
+// The table shortcut exactly as sim_table_answer decides it.
+static __attribute__((noinline)) int move_try_table(move_state *m, float fx, float fy, int rx,
+                                                    int ry)
+{
+    int32_t w;
+    int u;
+    int e = sim_table_answer(m->table_row, rx, ry, &w, &u);
+    if (e == move_blocked) {
+        m->refused_x = rx;
+        m->refused_y = ry;
+        return 0;
+    }
+    if (e == move_swap || e == move_pass)
+        return move_try_open(m, fx, fy, rx, ry, w, u);
+    return move_try_rules(m, fx, fy);
+}
+
+// A move attempt of a mover that is not an energy particle: -1 the particle
+// is gone, 1 it moved, 0 it stayed. (rx, ry) is the pixel of (fx, fy),
+// sim_round of each, often known to the caller already. home_live: the call
+// began in the live area (m->home_in_live_area).
+template <bool home_live>
 static inline int move_try_at(move_state *m, float fx, float fy, int rx, int ry)
 {
-    if (m->home_in_live_area) {
-        if (rx == m->x && ry == m->y) {
-            // Within its own pixel a move always succeeds and touches no map
-            // (sim_do_move would say the same); most resting particles end here.
-            parts[m->i].x = fx;
-            parts[m->i].y = fy;
-            return 1;
-        }
-        // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
-        if (m->plain && move_in_live_area(rx, ry)) {
-            // Settling tries the same pixel twice when it has no sideways
-            // speed. (The pixel is in the live area, so never the -1 that
-            // stands for none.)
-            if (rx == m->refused_x && ry == m->refused_y)
-                return 0;
-            int32_t w;
-            int u;
-            int e = sim_table_answer(m->table_row, rx, ry, &w, &u);
-            if (e == move_blocked) {
+    if (!home_live)
+        return move_try_rules(m, fx, fy);
+    if (rx == m->x && ry == m->y) {
+        // Within its own pixel a move always succeeds and touches no map
+        // (sim_do_move would say the same); most resting particles end here.
+        parts[m->i].x = fx;
+        parts[m->i].y = fy;
+        return 1;
+    }
+    // Inside the live area no edge wraps, so (rx, ry) is sim_do_move's target.
+    if (!move_in_live_area(rx, ry))
+        return move_try_rules(m, fx, fy);
+    // Settling tries the same pixel twice when it has no sideways speed.
+    // (The pixel is in the live area, so never the -1 that stands for none.)
+    if (rx == m->refused_x && ry == m->refused_y)
+        return 0;
+    // The answer is looked up by the element byte of the map word, nearly
+    // always the occupant's type: the branch on it then waits for two loads,
+    // not three. The occupant's record only confirms it; when it does not,
+    // or a wall is in the cell, the table decides as sim_table_answer does.
+    int32_t w = particle_map[ry][rx];
+    int g = map_elem(w);
+    if (g < element_count && wall_map[ry / cell_size][rx / cell_size] == 0) {
+        int e = m->table_row[g];
+        if (e == move_blocked) {
+            if (move_word_names(w, g)) {
                 m->refused_x = rx;
                 m->refused_y = ry;
                 return 0;
             }
-            if (e == move_swap || e == move_pass)
-                return move_try_open(m, fx, fy, rx, ry, w, u);
+        } else if (e <= move_pass) {
+            if (move_word_names(w, g))
+                return move_try_open(m, fx, fy, rx, ry, w, g);
         }
     }
-    return move_try_rules(m, fx, fy);
+    return move_try_table(m, fx, fy, rx, ry);
 }
 
+template <bool home_live>
 static inline int move_try(move_state *m, float fx, float fy)
 {
-    return move_try_at(m, fx, fy, sim_round(fx), sim_round(fy));
+    return move_try_at<home_live>(m, fx, fy, sim_round(fx), sim_round(fy));
+}
+
+// An energy particle's attempt: only the own-pixel shortcut applies.
+static inline int move_try_energy(move_state *m, float fx, float fy)
+{
+    int rx = sim_round(fx), ry = sim_round(fy);
+    if (m->home_in_live_area && rx == m->x && ry == m->y) {
+        parts[m->i].x = fx;
+        parts[m->i].y = fy;
+        return 1;
+    }
+    return move_try_rules(m, fx, fy);
 }
 
 static int move_elem_at(int x, int y)
@@ -357,13 +407,13 @@ static move_outcome move_energy(move_state *m, particle *p)
     if (m->t == EL_PHOT && !move_refract(m, p))
         return move_next;
     if (m->was_stuck) {
-        if (move_try(m, (float)m->nx, (float)m->ny) == 0) {
+        if (move_try_energy(m, (float)m->nx, (float)m->ny) == 0) {
             sim_kill_particle(m->i);
             return move_next;
         }
         return move_alive(m) ? move_done : move_next;
     }
-    int r = move_try(m, m->fx, m->fy);
+    int r = move_try_energy(m, m->fx, m->fy);
     if (r)
         return r > 0 ? move_done : move_next;
     p->flags |= pflag_stuck;
@@ -398,22 +448,23 @@ static int move_clamp(int v, int lo, int hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+template <bool home_live>
 static move_outcome move_static(move_state *m, particle *p)
 {
-    int r = move_try_at(m, m->fx, m->fy, m->nx, m->ny);
+    int r = move_try_at<home_live>(m, m->fx, m->fy, m->nx, m->ny);
     if (r)
         return r > 0 ? move_done : move_next;
     float collision = element_table[m->t].collision;
     int bx = move_clamp(m->nx, m->x - 2, m->x + 2);
     int by = move_clamp(m->ny, m->y - 2, m->y + 2);
-    r = move_try(m, 2 * m->x - bx + 0.25f, by + 0.25f);
+    r = move_try<home_live>(m, 2 * m->x - bx + 0.25f, by + 0.25f);
     if (r) {
         if (r < 0)
             return move_next;
         p->vx *= collision;
         return move_done;
     }
-    r = move_try(m, bx + 0.25f, 2 * m->y - by + 0.25f);
+    r = move_try<home_live>(m, bx + 0.25f, 2 * m->y - by + 0.25f);
     if (r) {
         if (r < 0)
             return move_next;
@@ -457,6 +508,7 @@ static move_outcome move_found(move_state *m, const particle *p, int r, int sear
     return move_sink(m, p, search);
 }
 
+template <bool home_live>
 static move_outcome move_sideways(move_state *m, const particle *p)
 {
     int search = m->t == EL_GEL ? (int)(p->tmp * 0.2f + 5) : move_search_distance(m);
@@ -467,10 +519,11 @@ static move_outcome move_sideways(move_state *m, const particle *p)
                               xx < m->cx0 + search;
          xx += s) {
         int r;
-        if (!move_own_open(m, xx, m->ny) && (r = move_try_at(m, (float)xx, m->fy, xx, m->ny)) != 0)
+        if (!move_own_open(m, xx, m->ny) &&
+            (r = move_try_at<home_live>(m, (float)xx, m->fy, xx, m->ny)) != 0)
             return move_found(m, p, r, search);
         if (m->ny != m->cy0 && !move_own_open(m, xx, m->cy0) &&
-            (r = move_try_at(m, (float)xx, m->cfy, xx, cry)) != 0)
+            (r = move_try_at<home_live>(m, (float)xx, m->cfy, xx, cry)) != 0)
             return move_found(m, p, r, search);
         int wall = move_wall_at(xx, m->cy0);
         if (move_elem_at(xx, m->cy0) != m->t || (wall && wall != WL_STREAM))
@@ -571,55 +624,81 @@ static move_outcome move_along_force(move_state *m, const particle *p)
     return move_stuck;
 }
 
+// Powders (liquid false) and liquids.
+template <bool home_live, bool liquid>
 static move_outcome move_settle(move_state *m, particle *p)
 {
-    const element_props *e = &element_table[m->t];
-    if (waterEEnabled && e->falldown == 2 && util_rand() % 400 < 2) {
+    if (liquid && waterEEnabled && util_rand() % 400 < 2) {
         if (sim_level_liquid(m->x, m->y, m->i, m->y, p->tmp2) == 0)
             return move_alive(m) ? move_done : move_next;
     }
-    int r = move_try_at(m, m->fx, m->fy, m->nx, m->ny);
+    int r = move_try_at<home_live>(m, m->fx, m->fy, m->nx, m->ny);
     if (r)
         return r > 0 ? move_done : move_next;
-    if (m->nx != m->x && (r = move_try_at(m, m->fx, m->cfy, m->nx, sim_round(m->cfy))) != 0)
+    if (m->nx != m->x &&
+        (r = move_try_at<home_live>(m, m->fx, m->cfy, m->nx, sim_round(m->cfy))) != 0)
         return r > 0 ? move_collide : move_next;
-    if (m->ny != m->y && (r = move_try_at(m, m->cfx, m->fy, sim_round(m->cfx), m->ny)) != 0)
+    if (m->ny != m->y &&
+        (r = move_try_at<home_live>(m, m->cfx, m->fy, sim_round(m->cfx), m->ny)) != 0)
         return r > 0 ? move_collide : move_next;
     m->side = (util_rand() % 2) * 2 - 1;
     float vx = p->vx, vy = p->vy;
-    if ((m->moved_partway || m->empty_neighbours || m->unlike_neighbours) &&
-        (fabsf(vx) > 0.01f || fabsf(vy) > 0.01f)) {
+    // One branch for the whole condition: its parts are far less
+    // predictable than the outcome.
+    int beside_other = (m->moved_partway | m->empty_neighbours | m->unlike_neighbours) != 0;
+    int moving = (fabsf(vx) > 0.01f) | (fabsf(vy) > 0.01f);
+    if (beside_other & moving) {
         float s = (float)m->side;
         float r1x = vx - s * vy, r1y = s * vx + vy;
         float k = fabsf(r1x) > fabsf(r1y) ? fabsf(r1x) : fabsf(r1y);
         r1x /= k;
         r1y /= k;
-        if ((r = move_try(m, m->cfx + r1x, m->cfy + r1y)) != 0)
+        if ((r = move_try<home_live>(m, m->cfx + r1x, m->cfy + r1y)) != 0)
             return r > 0 ? move_collide : move_next;
-        if ((r = move_try(m, m->cfx + s * r1y, m->cfy - s * r1x)) != 0)
+        if ((r = move_try<home_live>(m, m->cfx + s * r1y, m->cfy - s * r1x)) != 0)
             return r > 0 ? move_collide : move_next;
     }
-    if (e->falldown == 1)
+    if (!liquid)
         return move_stuck;
     if (!gravityEnable && gravityMode == 0 && fabsf(vx) < vy)
-        return move_sideways(m, p);
+        return move_sideways<home_live>(m, p);
     if (fabsf(vx * m->pgy - vy * m->pgx) < fabsf(vx * m->pgx + vy * m->pgy))
         return move_along_force(m, p);
     return move_stuck;
 }
 
+template <bool home_live>
 static move_outcome move_finish_stuck(move_state *m, particle *p)
 {
     if (!m->moved_partway) {
         p->flags |= pflag_stuck;
         return move_collide;
     }
-    int r = move_try(m, m->cfx, m->cfy);
+    int r = move_try<home_live>(m, m->cfx, m->cfy);
     if (r < 0)
         return move_next;
     if (r == 0)
         p->flags |= pflag_stuck;
     return move_collide;
+}
+
+// A mover that is not an energy particle or a figure, by its falldown.
+// Inline in the caller: most calls end here, and a call of its own costs
+// them a second prologue and the reloading of the caller's state.
+template <bool home_live>
+static inline __attribute__((always_inline)) move_outcome move_plain(move_state *m, particle *p,
+                                                                     int falldown)
+{
+    move_outcome out;
+    if (falldown == 1)
+        out = move_settle<home_live, false>(m, p);
+    else if (falldown == 2)
+        out = move_settle<home_live, true>(m, p);
+    else
+        out = move_static<home_live>(m, p);
+    if (out == move_stuck)
+        out = move_finish_stuck<home_live>(m, p);
+    return out;
 }
 
 static void move_add_to_ball(const move_state *m, const particle *p)
@@ -650,7 +729,6 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     m.pgy = pgy;
     m.side = 1;
     m.home_in_live_area = move_in_live_area(x, y);
-    m.plain = (element_table[m.t].properties & prop_energy) == 0;
     m.table_row = move_table[m.t];
     m.refused_x = m.refused_y = -1;
     if (p->flags & pflag_unstable) {
@@ -685,13 +763,11 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
         out = move_alive(&m) ? move_done : move_next;
     } else if (element_table[m.t].properties & prop_energy) {
         out = move_energy(&m, p);
-    } else if (falldown == 1 || falldown == 2) {
-        out = move_settle(&m, p);
+    } else if (m.home_in_live_area) {
+        out = move_plain<true>(&m, p, falldown);
     } else {
-        out = move_static(&m, p);
+        out = move_plain<false>(&m, p, falldown);
     }
-    if (out == move_stuck)
-        out = move_finish_stuck(&m, p);
     if (out == move_collide && move_alive(&m)) {
         float collision = element_table[m.t].collision;
         p->vx *= collision;
