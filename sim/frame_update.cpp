@@ -58,7 +58,7 @@ static void frame_place(int i, particle *p, int t, uint32_t props, int x, int y)
         p->tmp2 = 0;
     int32_t w = map_word(i, t);
     if (props & prop_energy) {
-        energy_map[y][x] = w;
+        sim_put_energy(x, y, w);
         return;
     }
     int32_t here = particle_map[y][x];
@@ -176,6 +176,7 @@ void sim_update_frame(void)
     memset(particle_map, 0, sizeof(particle_map));
     memset(stack_map, 0, sizeof(stack_map));
     memset(energy_map, 0, sizeof(energy_map));
+    energy_map_used = 0;
     part_count = 0;
     if (last_index < 0) {
         // Only a script can get here; never hand out a negative slot.

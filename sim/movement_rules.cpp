@@ -352,7 +352,7 @@ static int move_spawn_photon(float x, float y, float temp)
     q->x = x;
     q->y = y;
     q->temp = temp;
-    energy_map[ry][rx] = map_word(j, EL_PHOT);
+    sim_put_energy(rx, ry, map_word(j, EL_PHOT));
     return j;
 }
 

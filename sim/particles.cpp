@@ -144,7 +144,7 @@ void sim_change_type(int i, int x, int y, int t)
     parts[i].type = t;
     int32_t w = map_word(i, t);
     if (elem_has(t, prop_energy)) {
-        energy_map[y][x] = w;
+        sim_put_energy(x, y, w);
         if (map_index(particle_map[y][x]) == i)
             particle_map[y][x] = 0;
     } else {
@@ -190,7 +190,7 @@ int sim_move_particle(int i, int x, int y, float nx, float ny)
         } else if (map_elem(old) == EL_PINV &&
                    (int)((uint32_t)parts[map_index(old)].tmp2 >> 8) == i) {
             parts[map_index(old)].tmp2 = 0;
-        } else if (energy_map[y][x] && map_index(energy_map[y][x]) == i) {
+        } else if (energy_map_used && energy_map[y][x] && map_index(energy_map[y][x]) == i) {
             energy_map[y][x] = 0;
         }
     }
@@ -205,7 +205,7 @@ int sim_move_particle(int i, int x, int y, float nx, float ny)
 
     int32_t w = map_word(i, p->type);
     if (elem_has(p->type, prop_energy)) {
-        energy_map[py][px] = w;
+        sim_put_energy(px, py, w);
         return 0;
     }
     if (p->type == 0)
@@ -851,7 +851,7 @@ int sim_create_particle(int mode, int x, int y, int request)
     sim_init_element(i, mode, x, y, t, extra, frames);
 
     if (elem_has(t, prop_energy))
-        energy_map[y][x] = map_word(i, t);
+        sim_put_energy(x, y, map_word(i, t));
     else
         particle_map[y][x] = map_word(i, t);
 

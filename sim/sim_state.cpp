@@ -24,6 +24,7 @@ int32_t part_count;
 
 int32_t particle_map[grid_height][grid_width];
 int32_t energy_map[grid_height][grid_width];
+int32_t energy_map_used;
 int32_t stack_map[grid_height][grid_width];
 
 uint8_t wall_map[cell_rows][cell_cols];
@@ -159,6 +160,7 @@ void sim_reset(void)
     memset(fan_vx_map, 0, sizeof(fan_vx_map));
     memset(fan_vy_map, 0, sizeof(fan_vy_map));
     memset(energy_map, 0, sizeof(energy_map));
+    energy_map_used = 0;
 
     sim_reset_side_tables();
     memset(persistence_buffer, 0, sizeof(persistence_buffer));

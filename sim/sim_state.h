@@ -62,6 +62,10 @@ extern int32_t part_count;
 extern int32_t particle_map[grid_height][grid_width];
 extern int32_t energy_map[grid_height][grid_width];
 extern int32_t stack_map[grid_height][grid_width];
+// Nonzero once energy_map may hold an entry since it was last cleared: while
+// it is 0 the map is all empty, and a mover need not look there (a read that
+// would miss the cache on most moves of a grid without energy particles).
+extern int32_t energy_map_used;
 
 // Cell maps [row][column].
 extern uint8_t wall_map[cell_rows][cell_cols];
@@ -108,6 +112,12 @@ extern int32_t spwn_present, spwn2_present;
 inline int map_elem(int32_t word) { return word & 0xFF; }
 inline int map_index(int32_t word) { return (int)((uint32_t)word >> 8); }
 inline int32_t map_word(int i, int t) { return (int32_t)(((uint32_t)i << 8) | (uint32_t)(t & 0xFF)); }
+// Every entry written into energy_map goes through here.
+inline void sim_put_energy(int x, int y, int32_t w)
+{
+    energy_map[y][x] = w;
+    energy_map_used = 1;
+}
 inline int sim_in_grid(int x, int y) { return x >= 0 && x < grid_width && y >= 0 && y < grid_height; }
 inline int sim_round(float v) { return (int)(v + 0.5f); }
 

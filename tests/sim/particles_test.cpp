@@ -10,6 +10,7 @@
 #include "elements/stickman.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
+#include "sim/frame_update.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
@@ -442,6 +443,34 @@ TEST_F(ParticlesTest, ChangeTypeRules)
     sim_change_type(-1, 30, 20, EL_DUST);
     sim_change_type(s, 700, 20, EL_WATR);
     EXPECT_EQ(parts[s].type, EL_DUST);
+}
+
+// Each way an entry gets into the energy map after the frame cleared it; a
+// move must then find and clear the mover's old entry, also when a
+// behaviour has retyped the mover by a plain write in the meantime.
+TEST_F(ParticlesTest, MovesClearEnergyEntriesMadeDuringTheFrame)
+{
+    enum { by_creation, by_retype, by_retype_then_plain_write };
+    for (int route : {by_creation, by_retype, by_retype_then_plain_write}) {
+        SCOPED_TRACE(route);
+        sim_reset();
+        sim_update_frame();
+        int i;
+        if (route == by_creation) {
+            i = sim_create_particle(create_normal, 40, 40, EL_PHOT);
+        } else {
+            i = sim_create_particle(create_normal, 40, 40, EL_DUST);
+            sim_change_type(i, 40, 40, EL_PHOT);
+        }
+        ASSERT_GE(i, 0);
+        ASSERT_EQ(energy_map[40][40], map_word(i, EL_PHOT));
+        if (route == by_retype_then_plain_write)
+            parts[i].type = EL_DUST;
+        sim_move_particle(i, 40, 40, 41.0f, 40.0f);
+        EXPECT_EQ(energy_map[40][40], 0);
+        int32_t placed = route == by_retype_then_plain_write ? particle_map[40][41] : energy_map[40][41];
+        EXPECT_EQ(placed, map_word(i, parts[i].type));
+    }
 }
 
 TEST_F(ParticlesTest, MovingAcrossTheMarginRemoves)
