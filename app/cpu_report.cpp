@@ -1,10 +1,11 @@
 // The message shown when the processor lacks this build's vector unit.
 //
 // It runs before anything else (see app/main.cpp), so this file is built
-// without SSE2 instructions and uses nothing of the program's own drawing
-// code: it draws the error box with its own small glyph loop from the font
-// data, straight into an SDL window, and waits for it to be dismissed.
-#pragma GCC target("no-sse2")
+// without SSE or SSE2 instructions (an optimised build otherwise moves its
+// pictures with SSE) and uses nothing of the program's own drawing code: it
+// draws the error box with its own small glyph loop from the font data,
+// straight into an SDL window, and waits for it to be dismissed.
+#pragma GCC target("no-sse", "fpmath=387")
 
 #include "app/cpu_report.h"
 

@@ -1,6 +1,7 @@
 // Program entry. The processor check runs before any code built for the
-// vector unit it checks, so this file is built without SSE2 instructions.
-#pragma GCC target("no-sse2")
+// vector unit it checks, so this file is built without SSE or SSE2
+// instructions.
+#pragma GCC target("no-sse", "fpmath=387")
 
 #include "app/cpu_report.h"
 #include "app/startup.h"

@@ -1,6 +1,6 @@
 // The start-up processor check. main runs it before any other code, so this
 // file must hold no instructions of the vector unit it tests for.
-#pragma GCC target("no-sse2")
+#pragma GCC target("no-sse", "fpmath=387")
 
 #include "app/util.h"
 
