@@ -89,10 +89,29 @@ static void frame_count_down(int i, particle *p, uint32_t props)
 // its low byte would name some other element and its high bits spill into
 // the index. The countdown removes it at the next running frame. The
 // element's properties are read once for both: placing changes no type.
+// Once particles have moved away from index order, each one's map pixels
+// lie anywhere in maps larger than the cache: the walk asks for the pixels
+// of the particle frame_place_ahead slots on. A hint only, inline on purpose:
+// GCC drops an out-of-line function whose only effect is a prefetch.
+enum { frame_place_ahead = 32 };
+
+static inline __attribute__((always_inline)) void frame_prefetch_place(int j)
+{
+    if (j > last_index)
+        return;
+    const particle *q = &parts[j];
+    uint32_t x = (uint32_t)sim_round(q->x), y = (uint32_t)sim_round(q->y);
+    if (q->type && x < grid_width && y < grid_height) {
+        __builtin_prefetch(&particle_map[y][x], 1);
+        __builtin_prefetch(&stack_map[y][x], 1);
+    }
+}
+
 static void frame_rebuild_store(int running)
 {
     int prev_free = -1, highest_live = 0, live = 0;
     for (int i = 0; i <= last_index; i++) {
+        frame_prefetch_place(i + frame_place_ahead);
         particle *p = &parts[i];
         int t = p->type;
         if (t == 0) {
