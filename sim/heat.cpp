@@ -142,27 +142,36 @@ struct heat_mix {
 };
 
 // The plain mix: the mean of the particle and its participating neighbours,
-// written to all of them at once.
+// written to all of them at once. Every position is written: one that takes
+// no part writes to the particle itself, which gets the same value anyway.
+// Eight fixed stores cost less than a loop over the participants, and the
+// unrolled gather keeps the count in a register.
 static void heat_mix_plain(particle *p, int t, const int32_t nv[neighbour_count], heat_mix *m)
 {
     int filt = heat_crosses_filt(t);
-    int taking[neighbour_count];
+    float *written[neighbour_count];
     int count = 0;
     float sum = 0.0f;
+#pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = nv[k];
         int o = map_index(w);
+        float *q = &p->temp;
         // An empty pixel (w == 0) has element byte 0 and takes no part.
-        if (o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o], filt))
-            continue;
-        taking[count++] = o;
-        sum += parts[o].temp;
+        if (o < max_parts && heat_takes_part(t, map_elem(w), &parts[o], filt)) {
+            q = &parts[o].temp;
+            sum += *q;
+            count++;
+        }
+        written[k] = q;
     }
-    m->mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    float mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    m->mixed = mixed;
     m->h = m->w = 0.0f;
-    p->temp = m->mixed;
-    for (int c = 0; c < count; c++)
-        parts[taking[c]].temp = m->mixed;
+    p->temp = mixed;
+#pragma GCC unroll 8
+    for (int k = 0; k < neighbour_count; k++)
+        *written[k] = mixed;
 }
 
 static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count], float gel, heat_mix *m)
