@@ -346,16 +346,29 @@ int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count])
     return sim_update_heat_at(i, x, y, t, neighbour_values);
 }
 
+// Whether particle i exchanges heat this call: with chance hconduct x gel in
+// 250 in plain mode, always in realistic mode, never for a zero chance.
+// Outside GEL the chance is the whole number hconduct, and the draw is
+// compared in integers: the outcome is a coin toss the branch predictor
+// cannot learn, and the integer compare settles it a few cycles sooner.
+static int heat_draw_passes(int t, int hconduct, float gel)
+{
+    if (t != EL_GEL)
+        return hconduct != 0 && (realistic || (int)(util_rand() % 250) < hconduct);
+    float chance = (float)hconduct * gel;
+    return chance != 0.0f && (realistic || (float)(util_rand() % 250) < chance);
+}
+
 int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_values[neighbour_count])
 {
     particle *p = &parts[i];
+    int hconduct = element_table[t].hconduct;
     float gel = heat_gel_factor(p, t);
 
     heat_convect(p, t, x, y, gel);
     if (t == EL_HSWC && p->life != 10)
         return heat_clamp_return(p, t);
-    float chance = (float)element_table[t].hconduct * gel;
-    if (chance == 0.0f || (!realistic && !((float)(util_rand() % 250) < chance)))
+    if (!heat_draw_passes(t, hconduct, gel))
         return heat_clamp_return(p, t);
     if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
         heat_exchange_ambient(p, t, x, y, gel);
