@@ -127,7 +127,8 @@ static int heat_filt_pair(int t, int n)
 // n is the element byte of a map word, 0..255.
 static int heat_takes_part(int t, int n, const particle *o, int filt)
 {
-    if (n >= element_count || n == 0 || element_table[n].hconduct == 0)
+    // One unsigned compare leaves out both 0 (empty) and bytes past the table.
+    if ((unsigned)(n - 1) >= element_count - 1 || element_table[n].hconduct == 0)
         return 0;
     if (n == EL_HSWC && o->life != 10)
         return 0;
