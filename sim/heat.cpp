@@ -9,6 +9,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/util.h"
 #include "app/util_random.h"
@@ -22,6 +23,20 @@ enum { state_liquid = 2, state_gas = 3 };
 
 static const float heat_capacity_scale = 96.645f;
 static const float heat_air_capacity = 0.390625f;
+
+static uint32_t heat_bits(float v)
+{
+    uint32_t b;
+    memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+static float heat_float(uint32_t b)
+{
+    float v;
+    memcpy(&v, &b, sizeof v);
+    return v;
+}
 
 static float heat_clamp(float v)
 {
@@ -83,11 +98,16 @@ static void heat_convect(particle *p, int t, int x, int y, float gel)
         return;
     int32_t w = particle_map[y - 2][x];
     int o = map_index(w);
-    if (map_elem(w) != t || o >= max_parts || !(parts[o].temp < p->temp))
+    if (map_elem(w) != t || o >= max_parts)
         return;
-    float upper = parts[o].temp;
-    parts[o].temp = p->temp;
-    p->temp = upper;
+    // Whether the one above is cooler follows no pattern, and its record is
+    // often still on its way from memory: swap by selects rather than wait
+    // on a branch. Without a swap both get their own temperatures back.
+    float *above = &parts[o].temp;
+    uint32_t upper = heat_bits(*above), own = heat_bits(p->temp);
+    uint32_t swap = 0u - (uint32_t)(*above < p->temp);
+    *above = heat_float((own & swap) | (upper & ~swap));
+    p->temp = heat_float((upper & swap) | (own & ~swap));
 }
 
 static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
