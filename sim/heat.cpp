@@ -9,6 +9,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/util.h"
 #include "app/util_random.h"
@@ -22,6 +23,20 @@ enum { state_liquid = 2, state_gas = 3 };
 
 static const float heat_capacity_scale = 96.645f;
 static const float heat_air_capacity = 0.390625f;
+
+static uint32_t heat_bits(float v)
+{
+    uint32_t b;
+    memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+static float heat_float(uint32_t b)
+{
+    float v;
+    memcpy(&v, &b, sizeof v);
+    return v;
+}
 
 static float heat_clamp(float v)
 {
@@ -83,11 +98,16 @@ static void heat_convect(particle *p, int t, int x, int y, float gel)
         return;
     int32_t w = particle_map[y - 2][x];
     int o = map_index(w);
-    if (map_elem(w) != t || o >= max_parts || !(parts[o].temp < p->temp))
+    if (map_elem(w) != t || o >= max_parts)
         return;
-    float upper = parts[o].temp;
-    parts[o].temp = p->temp;
-    p->temp = upper;
+    // Whether the one above is cooler follows no pattern, and its record is
+    // often still on its way from memory: swap by selects rather than wait
+    // on a branch. Without a swap both get their own temperatures back.
+    float *above = &parts[o].temp;
+    uint32_t upper = heat_bits(*above), own = heat_bits(p->temp);
+    uint32_t swap = 0u - (uint32_t)(*above < p->temp);
+    *above = heat_float((own & swap) | (upper & ~swap));
+    p->temp = heat_float((upper & swap) | (own & ~swap));
 }
 
 static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
@@ -127,7 +147,8 @@ static int heat_filt_pair(int t, int n)
 // n is the element byte of a map word, 0..255.
 static int heat_takes_part(int t, int n, const particle *o, int filt)
 {
-    if (n >= element_count || n == 0 || element_table[n].hconduct == 0)
+    // One unsigned compare leaves out both 0 (empty) and bytes past the table.
+    if ((unsigned)(n - 1) >= element_count - 1 || element_table[n].hconduct == 0)
         return 0;
     if (n == EL_HSWC && o->life != 10)
         return 0;
@@ -142,27 +163,36 @@ struct heat_mix {
 };
 
 // The plain mix: the mean of the particle and its participating neighbours,
-// written to all of them at once.
+// written to all of them at once. Every position is written: one that takes
+// no part writes to the particle itself, which gets the same value anyway.
+// Eight fixed stores cost less than a loop over the participants, and the
+// unrolled gather keeps the count in a register.
 static void heat_mix_plain(particle *p, int t, const int32_t nv[neighbour_count], heat_mix *m)
 {
     int filt = heat_crosses_filt(t);
-    int taking[neighbour_count];
+    float *written[neighbour_count];
     int count = 0;
     float sum = 0.0f;
+#pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = nv[k];
         int o = map_index(w);
+        float *q = &p->temp;
         // An empty pixel (w == 0) has element byte 0 and takes no part.
-        if (o >= max_parts || !heat_takes_part(t, map_elem(w), &parts[o], filt))
-            continue;
-        taking[count++] = o;
-        sum += parts[o].temp;
+        if (o < max_parts && heat_takes_part(t, map_elem(w), &parts[o], filt)) {
+            q = &parts[o].temp;
+            sum += *q;
+            count++;
+        }
+        written[k] = q;
     }
-    m->mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    float mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    m->mixed = mixed;
     m->h = m->w = 0.0f;
-    p->temp = m->mixed;
-    for (int c = 0; c < count; c++)
-        parts[taking[c]].temp = m->mixed;
+    p->temp = mixed;
+#pragma GCC unroll 8
+    for (int k = 0; k < neighbour_count; k++)
+        *written[k] = mixed;
 }
 
 static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count], float gel, heat_mix *m)
@@ -337,16 +367,29 @@ int sim_update_heat(int i, const int32_t neighbour_values[neighbour_count])
     return sim_update_heat_at(i, x, y, t, neighbour_values);
 }
 
+// Whether particle i exchanges heat this call: with chance hconduct x gel in
+// 250 in plain mode, always in realistic mode, never for a zero chance.
+// Outside GEL the chance is the whole number hconduct, and the draw is
+// compared in integers: the outcome is a coin toss the branch predictor
+// cannot learn, and the integer compare settles it a few cycles sooner.
+static int heat_draw_passes(int t, int hconduct, float gel)
+{
+    if (t != EL_GEL)
+        return hconduct != 0 && (realistic || (int)(util_rand() % 250) < hconduct);
+    float chance = (float)hconduct * gel;
+    return chance != 0.0f && (realistic || (float)(util_rand() % 250) < chance);
+}
+
 int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_values[neighbour_count])
 {
     particle *p = &parts[i];
+    int hconduct = element_table[t].hconduct;
     float gel = heat_gel_factor(p, t);
 
     heat_convect(p, t, x, y, gel);
     if (t == EL_HSWC && p->life != 10)
         return heat_clamp_return(p, t);
-    float chance = (float)element_table[t].hconduct * gel;
-    if (chance == 0.0f || (!realistic && !((float)(util_rand() % 250) < chance)))
+    if (!heat_draw_passes(t, hconduct, gel))
         return heat_clamp_return(p, t);
     if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
         heat_exchange_ambient(p, t, x, y, gel);

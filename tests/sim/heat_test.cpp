@@ -96,6 +96,35 @@ TEST_F(HeatTest, PlainMixingAveragesParticipants)
     EXPECT_FLOAT_EQ(parts[b].temp, 550.0f);
 }
 
+TEST_F(HeatTest, FiltAndTheRaysCrossingItExchangeNoHeat)
+{
+    struct pair_case {
+        int t, n;             // the particle heated and its neighbour
+        float t_temp, n_temp; // inside both elements' transition bands
+        bool exchanges;
+    };
+    const pair_case cases[] = {
+        {EL_FILT, EL_BIZR, 200.0f, 300.0f, false}, {EL_FILT, EL_BRAY, 200.0f, 300.0f, false},
+        {EL_FILT, EL_BIZG, 200.0f, 300.0f, false}, {EL_PHOT, EL_FILT, 200.0f, 300.0f, false},
+        {EL_BRAY, EL_FILT, 200.0f, 300.0f, false}, {EL_BIZG, EL_FILT, 50.0f, 80.0f, false},
+        {EL_BIZR, EL_FILT, 200.0f, 300.0f, false}, {EL_FILT, EL_METL, 200.0f, 300.0f, true},
+        {EL_PHOT, EL_METL, 200.0f, 300.0f, true},
+    };
+    int x = 50;
+    for (const pair_case &c : cases) {
+        uint8_t saved = element_table[c.t].hconduct;
+        element_table[c.t].hconduct = 251; // exchanges on every call
+        int a = put(x, 50, c.t, c.t_temp);
+        int b = put(x + 1, 50, c.n, c.n_temp);
+        heat(a);
+        float mean = (c.t_temp + c.n_temp) / 2.0f;
+        EXPECT_FLOAT_EQ(parts[a].temp, c.exchanges ? mean : c.t_temp) << c.t << " next to " << c.n;
+        EXPECT_FLOAT_EQ(parts[b].temp, c.exchanges ? mean : c.n_temp) << c.t << " next to " << c.n;
+        element_table[c.t].hconduct = saved;
+        x += 10;
+    }
+}
+
 TEST_F(HeatTest, ExchangeChanceFollowsConductivity)
 {
     // hconduct 10: about 10 exchanges in 250 calls; 251: every call.
