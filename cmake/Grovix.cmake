@@ -62,6 +62,9 @@ function(grovix_add_libraries isa)
   add_library(grovix_engine_${isa} STATIC ${engine} ${service})
   target_link_libraries(grovix_engine_${isa} PUBLIC ${GROVIX_FFTWF_LIB} Threads::Threads m)
   grovix_isa_flags(grovix_engine_${isa} ${isa})
+  # The simulation steps faster at -O2 than at -O3 on the 32-bit build: the
+  # extra unrolling and vector code spill the few registers of its passes.
+  target_compile_options(grovix_engine_${isa} PRIVATE $<$<CONFIG:Release>:-O2>)
 
   grovix_glob(bson save/bson)
   if(bson)
