@@ -85,10 +85,6 @@ static void frame_count_down(int i, particle *p, uint32_t props)
     }
 }
 
-// An element id outside 1..180 (a script's write) is never placed in a map:
-// its low byte would name some other element and its high bits spill into
-// the index. The countdown removes it at the next running frame. The
-// element's properties are read once for both: placing changes no type.
 // Once particles have moved away from index order, each one's map pixels
 // lie anywhere in maps larger than the cache: the walk asks for the pixels
 // of the particle frame_place_ahead slots on. A hint only, inline on purpose:
@@ -107,6 +103,10 @@ static inline __attribute__((always_inline)) void frame_prefetch_place(int j)
     }
 }
 
+// An element id outside 1..180 (a script's write) is never placed in a map:
+// its low byte would name some other element and its high bits spill into
+// the index. The countdown removes it at the next running frame. The
+// element's properties are read once for both: placing changes no type.
 static void frame_rebuild_store(int running)
 {
     int prev_free = -1, highest_live = 0, live = 0;
