@@ -608,7 +608,8 @@ int sim_do_move(int i, int x, int y, float nx, float ny)
 
 // The elements the swap and pass rules treat as any other: bit 0 as a
 // mover (no drag, absorption, retyping or filtering of its own), bit 1 as an
-// occupant (it neither absorbs nor destroys the mover).
+// occupant (it neither absorbs nor destroys the mover). An element that gets
+// a rule of its own in move_apply_answer must lose its bit here.
 enum { move_plain_mover = 1, move_plain_occupant = 2 };
 
 struct move_role_table {
