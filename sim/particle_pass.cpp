@@ -391,7 +391,11 @@ static inline __attribute__((always_inline)) void pass_prefetch_records(int j)
     const int32_t *m = &particle_map[0][0] + at;
     // The address is formed as an integer and never dereferenced: a stale or
     // empty word may name no slot, and a prefetch of any address is harmless.
+    // Unrolled: as a loop, its counters and branches cost more than the
+    // eighteen hints themselves.
+#pragma GCC unroll 3
     for (int dy = -grid_width; dy <= grid_width; dy += grid_width) {
+#pragma GCC unroll 3
         for (int dx = -1; dx <= 1; dx++) {
             uintptr_t q = (uintptr_t)parts + (uintptr_t)map_index(m[dy + dx]) * sizeof(particle);
             __builtin_prefetch((const void *)q);
