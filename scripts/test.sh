@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the plain build, then the sanitizer build.
+# Builds and runs the whole test suite: the plain build, the release build, then
+# the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
 run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local dir=$1 type=$2; shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 300)
 }
 
-run_suite build/test
+run_suite build/test RelWithDebInfo
+# The release build as players get it: profile-guided, optimised further.
+run_suite build/release-test Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/sanitize -DGROVIX_SANITIZE=ON -DGROVIX_ALL_ISAS=OFF
+  run_suite build/sanitize RelWithDebInfo -DGROVIX_SANITIZE=ON -DGROVIX_ALL_ISAS=OFF
 
 # The gravity worker's hand-over, under ThreadSanitizer (a native 64-bit build).
 bash tests/sim/gravity/tsan.sh build/tsan

@@ -1,0 +1,98 @@
+// Training run for the profile-guided release build: steps the simulation
+// through scenes that exercise what a player's frames spend their time on,
+// so the compiler learns which paths are hot. It checks nothing; what it
+// leaves behind is the profile the instrumented engine writes at exit.
+//
+// The scenes hold every element, packed and half packed, and a layered
+// sandbox of common powders, liquids and gases, with the air and ambient
+// heat stepped as the frame loop steps them, in plain and realistic heat.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "app/util.h"
+#include "elements/element_functions.h"
+#include "sim/air/air.h"
+#include "sim/element_table.h"
+#include "sim/frame_update.h"
+#include "sim/gravity/gravity.h"
+#include "sim/movement_rules.h"
+#include "sim/particles.h"
+#include "sim/sim_state.h"
+
+static void train_step(int frames)
+{
+    for (int f = 0; f < frames; f++) {
+        air_step();
+        if (aheat_enable)
+            air_step_ambient_heat();
+        sim_update_frame();
+    }
+}
+
+static void train_reset(int seed)
+{
+    srand(seed);
+    bframe = 1;
+    sim_reset();
+    paused = 0;
+}
+
+// Every enabled element in 8 x 8 blocks; with half, each pixel is empty at even odds.
+static void train_fill_all(int half)
+{
+    int elements[element_count], n = 0;
+    for (int t = 1; t < element_count; t++)
+        if (element_table[t].enabled)
+            elements[n++] = t;
+    for (int y = grid_margin; y < grid_height - grid_margin; y++)
+        for (int x = grid_margin; x < grid_width - grid_margin; x++)
+            if (!half || rand() % 2)
+                sim_create_particle(create_unchecked, x, y,
+                                    elements[((x / 8) * 13 + (y / 8) * 5) % n]);
+}
+
+// Bands of powders and liquids over a floor of solids, gas at the top and
+// fire on the wood: what a sandbox looks like a few seconds after painting.
+static void train_fill_layers(void)
+{
+    static const int bands[] = {EL_GAS,  EL_SAND, EL_WATR, EL_DUST, EL_OIL, EL_SALT,
+                                EL_SLTW, EL_BCOL, EL_WOOD, EL_STNE, EL_METL};
+    const int count = sizeof(bands) / sizeof(bands[0]);
+    const int rows = grid_height - 2 * grid_margin;
+    for (int y = grid_margin; y < grid_height - grid_margin; y++) {
+        int band = (y - grid_margin) * count / rows;
+        for (int x = grid_margin; x < grid_width - grid_margin; x++) {
+            if (band < count - 3 && rand() % 4 == 0)
+                continue;
+            int t = bands[band];
+            if (t == EL_WOOD && rand() % 50 == 0)
+                t = EL_FIRE;
+            sim_create_particle(create_unchecked, x, y, t);
+        }
+    }
+}
+
+int main(void)
+{
+    util_enable_flush_denormals();
+    elem_install_functions();
+    grav_alloc_maps();
+    sim_build_move_table();
+    air_init_kernel();
+    for (int heat = 0; heat < 2; heat++) {
+        train_reset(1 + heat);
+        realistic = heat;
+        train_fill_all(0);
+        train_step(30);
+        train_reset(3 + heat);
+        realistic = heat;
+        train_fill_all(1);
+        train_step(30);
+        train_reset(5 + heat);
+        realistic = heat;
+        train_fill_layers();
+        train_step(40);
+    }
+    printf("%d particles after training\n", part_count);
+    return 0;
+}
