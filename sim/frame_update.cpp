@@ -122,7 +122,9 @@ static void frame_rebuild_store(int running)
             prev_free = i;
             continue;
         }
-        p->flags &= ~(uint32_t)pflag_skip;
+        // Written only when set: most records then stay clean in the cache.
+        if (p->flags & pflag_skip)
+            p->flags &= ~(uint32_t)pflag_skip;
         live++;
         highest_live = i;
         if (t < 1 || t >= element_count) {
