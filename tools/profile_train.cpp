@@ -6,6 +6,9 @@
 // The scenes hold every element, packed and half packed, and a layered
 // sandbox of common powders, liquids and gases, with the air and ambient
 // heat stepped as the frame loop steps them, in plain and realistic heat.
+// The sandbox runs again without gravity and under radial gravity, with
+// open and wrapping edges: a path the training never takes is laid out as
+// a cold one, so every setting a player may choose gets some frames.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -29,12 +32,16 @@ static void train_step(int frames)
     }
 }
 
-static void train_reset(int seed)
+// border: the border walls that keep particles in (placed by the reset).
+static void train_reset(int seed, int heat, int border)
 {
     srand(seed);
-    bframe = 1;
+    bframe = (uint8_t)border;
     sim_reset();
     paused = 0;
+    realistic = heat;
+    gravityMode = 0;
+    edgeloop = 0;
 }
 
 // Every enabled element in 8 x 8 blocks; with half, each pixel is empty at even odds.
@@ -80,18 +87,22 @@ int main(void)
     sim_build_move_table();
     air_init_kernel();
     for (int heat = 0; heat < 2; heat++) {
-        train_reset(1 + heat);
-        realistic = heat;
+        train_reset(1 + heat, heat, 1);
         train_fill_all(0);
         train_step(30);
-        train_reset(3 + heat);
-        realistic = heat;
+        train_reset(3 + heat, heat, 1);
         train_fill_all(1);
         train_step(30);
-        train_reset(5 + heat);
-        realistic = heat;
+        train_reset(5 + heat, heat, 1);
         train_fill_layers();
         train_step(40);
+    }
+    for (int mode = 1; mode <= 2; mode++) {
+        train_reset(6 + mode, 0, 0);
+        edgeloop = (uint8_t)(mode == 2);
+        gravityMode = mode;
+        train_fill_layers();
+        train_step(20);
     }
     printf("%d particles after training\n", part_count);
     return 0;
