@@ -71,6 +71,7 @@ function(grovix_add_profile_steps isas)
     endforeach()
   elseif(GROVIX_PGO_MODE STREQUAL "use")
     include(ExternalProject)
+    string(REPLACE ";" "," isa_words "${isas}")
     set(trainers)
     set(runs)
     foreach(isa ${isas})
@@ -99,6 +100,8 @@ function(grovix_add_profile_steps isas)
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${GROVIX_PGO_DIR}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${GROVIX_PGO_DIR}
       ${runs}
+      COMMAND ${CMAKE_COMMAND} -DDIR=${GROVIX_PGO_DIR} -DISAS=${isa_words}
+        -P ${CMAKE_SOURCE_DIR}/cmake/ProfileCheck.cmake
       COMMAND ${CMAKE_COMMAND} -E touch ${GROVIX_PGO_STAMP}
       DEPENDS grovix_profile_tree ${trainers}
       COMMENT "Training run for the profile-guided engine"
