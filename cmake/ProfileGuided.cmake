@@ -4,9 +4,10 @@
 # engine instrumented, with the training program tools/profile_train.cpp,
 # and runs it; the release engine is then compiled with the profile it
 # wrote. The compiler then knows the hot paths of the frame and lays out,
-# inlines and unrolls for them: a full frame steps about 10% faster. Behaviour is
-# the same with or without it, as no floating-point rule is relaxed. Code
-# the training never reached stays optimised as usual (partial training).
+# inlines and unrolls for them: a full frame steps about 10% faster.
+# Behaviour is the same with or without it, as no floating-point rule is
+# relaxed. Code the training never reached stays optimised as usual
+# (partial training).
 #
 # Both trees compile the engine from the same sources with the same flags;
 # the profile names each object by its path below its own build tree, so
