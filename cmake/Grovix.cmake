@@ -29,14 +29,20 @@ add_custom_command(OUTPUT ${GROVIX_FONT_SOURCE}
 # One producer for both instruction sets, so parallel builds never race on it.
 add_custom_target(grovix_font DEPENDS ${GROVIX_FONT_SOURCE})
 
-function(grovix_isa_flags target isa)
+# The compiler options of instruction set `isa` in `out`.
+function(grovix_isa_options out isa)
   if(isa STREQUAL "sse")
-    target_compile_options(${target} PRIVATE -msse -mno-sse2 -mfpmath=sse)
+    set(${out} -msse -mno-sse2 -mfpmath=sse PARENT_SCOPE)
   elseif(isa STREQUAL "sse2")
-    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+    set(${out} -msse2 -mfpmath=sse PARENT_SCOPE)
   else()
     message(FATAL_ERROR "unknown instruction set ${isa}")
   endif()
+endfunction()
+
+function(grovix_isa_flags target isa)
+  grovix_isa_options(options ${isa})
+  target_compile_options(${target} PRIVATE ${options})
   target_compile_definitions(${target} PRIVATE GROVIX_ISA_${isa}=1)
 endfunction()
 
@@ -121,4 +127,5 @@ function(grovix_add_program isa)
   target_include_directories(grovix-${isa} PRIVATE ${GROVIX_SDL_INCLUDE} ${GROVIX_LUA_INCLUDE})
   target_link_libraries(grovix-${isa} PRIVATE ${front} grovix_engine_${isa})
   grovix_isa_flags(grovix-${isa} ${isa})
+  grovix_profile_link(grovix-${isa} ${isa})
 endfunction()

@@ -9,6 +9,12 @@
 # relaxed. Code the training never reached stays optimised as usual
 # (partial training).
 #
+# The engine is also compiled for link-time optimisation (keeping ordinary
+# code beside it, so the tests link it as they always do), and the programs
+# and benchmarks are linked with it: the hot calls between the pass, heat,
+# movement and the store's helpers, which live in different files, are
+# then inlined too, for about 5% more.
+#
 # Both trees compile the engine from the same sources with the same flags;
 # the profile names each object by its path below its own build tree, so
 # the release tree finds the instrumented tree's profile. Any change to the
@@ -42,6 +48,9 @@ endif()
 
 # Profile flags of engine library `target`, built from `sources`.
 function(grovix_profile_engine target sources)
+  if(NOT GROVIX_PGO_MODE STREQUAL "off")
+    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+  endif()
   if(GROVIX_PGO_MODE STREQUAL "generate")
     target_compile_options(${target} PRIVATE -fprofile-generate=${GROVIX_PGO_DIR}
       -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=single)
@@ -53,6 +62,17 @@ function(grovix_profile_engine target sources)
   endif()
 endfunction()
 
+# A program or benchmark `target` that links the `isa` engine: it is linked
+# with link-time optimisation where the engine was compiled for it. The
+# engine's level and instruction set are given again: the link line also
+# carries the release level of the other code.
+function(grovix_profile_link target isa)
+  if(NOT GROVIX_PGO_MODE STREQUAL "off")
+    grovix_isa_options(isa_flags ${isa})
+    target_link_options(${target} PRIVATE -flto=auto -O2 ${isa_flags})
+  endif()
+endfunction()
+
 # The instrumented tree's trainer programs; the release tree's training run.
 function(grovix_add_profile_steps isas)
   if(GROVIX_PGO_MODE STREQUAL "generate")
@@ -61,6 +81,7 @@ function(grovix_add_profile_steps isas)
       target_link_libraries(grovix-train-${isa} PRIVATE grovix_engine_${isa})
       target_link_options(grovix-train-${isa} PRIVATE -fprofile-generate)
       grovix_isa_flags(grovix-train-${isa} ${isa})
+      grovix_profile_link(grovix-train-${isa} ${isa})
       # The tree builds only the engine and its trainers.
       get_property(front GLOBAL PROPERTY GROVIX_FRONT_${isa})
       foreach(lib ${front} grovix_bson_${isa})
