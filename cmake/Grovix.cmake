@@ -71,7 +71,7 @@ function(grovix_add_libraries isa)
   # The simulation steps faster at -O2 than at -O3 on the 32-bit build: the
   # extra unrolling and vector code spill the few registers of its passes.
   target_compile_options(grovix_engine_${isa} PRIVATE $<$<CONFIG:Release>:-O2>)
-  grovix_profile_engine(grovix_engine_${isa} "${engine};${service}")
+  grovix_profile_engine(grovix_engine_${isa} ${isa} "${engine};${service}")
 
   grovix_glob(bson save/bson)
   if(bson)

@@ -1,11 +1,8 @@
-# cmake -DDIR=<profile dir> -DISAS=<sse,sse2> -P ProfileCheck.cmake
+# cmake -DDIR=<profile dir> -DISA=<sse or sse2> -P ProfileCheck.cmake
 # Fails the build when the training run left no profile of the particle
 # pass: the release engine would then be built without one, silently,
 # since missing profiles are not warned about (untrained files are normal).
-string(REPLACE "," ";" isas "${ISAS}")
-foreach(isa ${isas})
-  file(GLOB found "${DIR}/*grovix_engine_${isa}.dir#sim#particle_pass.cpp.gcda")
-  if(NOT found)
-    message(FATAL_ERROR "The training run wrote no profile of the ${isa} engine to ${DIR}")
-  endif()
-endforeach()
+file(GLOB found "${DIR}/*grovix_engine_${ISA}.dir#sim#particle_pass.cpp.gcda")
+if(NOT found)
+  message(FATAL_ERROR "The training run wrote no profile of the ${ISA} engine to ${DIR}")
+endif()

@@ -41,24 +41,31 @@ elseif(GROVIX_PGO_WANTED)
   set(GROVIX_PGO_MODE use)
   set(GROVIX_PGO_DIR ${CMAKE_BINARY_DIR}/profile)
   set(GROVIX_PGO_TREE ${CMAKE_BINARY_DIR}/profile-train)
-  set(GROVIX_PGO_STAMP ${GROVIX_PGO_DIR}/trained.stamp)
 else()
   set(GROVIX_PGO_MODE off)
 endif()
 
-# Profile flags of engine library `target`, built from `sources`.
-function(grovix_profile_engine target sources)
+# Profile flags of the `isa` engine library `target`, built from `sources`.
+# Each instruction set has its own profile, in its own directory, so the
+# training runs of the two can run at once.
+function(grovix_profile_engine target isa sources)
   if(NOT GROVIX_PGO_MODE STREQUAL "off")
     target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
   endif()
   if(GROVIX_PGO_MODE STREQUAL "generate")
-    target_compile_options(${target} PRIVATE -fprofile-generate=${GROVIX_PGO_DIR}
+    target_compile_options(${target} PRIVATE -fprofile-generate=${GROVIX_PGO_DIR}/${isa}
       -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=single)
   elseif(GROVIX_PGO_MODE STREQUAL "use")
-    target_compile_options(${target} PRIVATE -fprofile-use=${GROVIX_PGO_DIR}
+    target_compile_options(${target} PRIVATE -fprofile-use=${GROVIX_PGO_DIR}/${isa}
       -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training -Wno-missing-profile)
-    add_dependencies(${target} grovix_profile)
-    set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS ${GROVIX_PGO_STAMP})
+    # The engines share their sources, and so the stamps of every training
+    # run; each waits for all of them.
+    set(stamps)
+    foreach(each ${GROVIX_ISAS})
+      add_dependencies(${target} grovix_profile_${each})
+      list(APPEND stamps ${GROVIX_PGO_DIR}/${each}/trained.stamp)
+    endforeach()
+    set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${stamps}")
   endif()
 endfunction()
 
@@ -93,12 +100,9 @@ function(grovix_add_profile_steps isas)
     endforeach()
   elseif(GROVIX_PGO_MODE STREQUAL "use")
     include(ExternalProject)
-    string(REPLACE ";" "," isa_words "${isas}")
     set(trainers)
-    set(runs)
     foreach(isa ${isas})
       list(APPEND trainers ${GROVIX_PGO_TREE}/grovix-train-${isa})
-      list(APPEND runs COMMAND ${GROVIX_PGO_TREE}/grovix-train-${isa})
     endforeach()
     ExternalProject_Add(grovix_profile_tree
       SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -118,16 +122,19 @@ function(grovix_add_profile_steps isas)
       BUILD_BYPRODUCTS ${trainers}
       INSTALL_COMMAND "")
     # A fresh profile each time: the instrumented programs add to an old one.
-    add_custom_command(OUTPUT ${GROVIX_PGO_STAMP}
-      COMMAND ${CMAKE_COMMAND} -E rm -rf ${GROVIX_PGO_DIR}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${GROVIX_PGO_DIR}
-      ${runs}
-      COMMAND ${CMAKE_COMMAND} -DDIR=${GROVIX_PGO_DIR} -DISAS=${isa_words}
-        -P ${CMAKE_SOURCE_DIR}/cmake/ProfileCheck.cmake
-      COMMAND ${CMAKE_COMMAND} -E touch ${GROVIX_PGO_STAMP}
-      DEPENDS grovix_profile_tree ${trainers}
-      COMMENT "Training run for the profile-guided engine"
-      VERBATIM)
-    add_custom_target(grovix_profile DEPENDS ${GROVIX_PGO_STAMP})
+    foreach(isa ${isas})
+      set(dir ${GROVIX_PGO_DIR}/${isa})
+      add_custom_command(OUTPUT ${dir}/trained.stamp
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${GROVIX_PGO_TREE}/grovix-train-${isa}
+        COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DISA=${isa}
+          -P ${CMAKE_SOURCE_DIR}/cmake/ProfileCheck.cmake
+        COMMAND ${CMAKE_COMMAND} -E touch ${dir}/trained.stamp
+        DEPENDS grovix_profile_tree ${GROVIX_PGO_TREE}/grovix-train-${isa}
+        COMMENT "Training run for the profile-guided ${isa} engine"
+        VERBATIM)
+      add_custom_target(grovix_profile_${isa} DEPENDS ${dir}/trained.stamp)
+    endforeach()
   endif()
 endfunction()
