@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <SDL.h>
+
 #include "render/window_x11.h"
 
 static char *clipboard_text;
@@ -14,8 +16,12 @@ void util_set_clipboard_text(const char *text)
     free(clipboard_text);
     clipboard_text = util_dup_string(text);
     clipboard_selection_t *c = &clipboard_selection;
-    if (!c->ready)
+    // The display connection ends with the video subsystem; the text stays
+    // held either way.
+    if (!c->ready || !SDL_WasInit(SDL_INIT_VIDEO)) {
+        c->ready = 0;
         return;
+    }
     c->info.info.x11.lock_func();
     XSetSelectionOwner(c->info.info.x11.display, c->clipboard_atom, c->info.info.x11.window,
                        CurrentTime);

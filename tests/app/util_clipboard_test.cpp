@@ -28,6 +28,8 @@ TEST(UtilClipboard, HoldsACopyWithoutAnX11Window)
 
 TEST(UtilClipboard, ClaimsTheSelectionUnderX11)
 {
+    // SDL still up on the dummy driver from an earlier test would stay on it.
+    SDL_Quit();
     xvfb_display x;
     ASSERT_EQ(x.start(), 1) << "Xvfb did not start";
     ASSERT_EQ(gfx_open_window(), 1);
@@ -43,6 +45,12 @@ TEST(UtilClipboard, ClaimsTheSelectionUnderX11)
     EXPECT_EQ(util_held_clipboard_text(), nullptr);
     SDL_Quit();
     x.stop();
+
+    // The window system is gone: its display connection must not be used.
+    util_set_clipboard_text("after the window");
+    EXPECT_STREQ(util_held_clipboard_text(), "after the window");
+    EXPECT_EQ(clipboard_selection.ready, 0);
+    util_release_clipboard_text();
 }
 
 TEST(UtilClipboard, NoAtomsUnderTheDummyDriver)
