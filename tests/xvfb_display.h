@@ -1,6 +1,7 @@
 // Test helper: a private Xvfb server for tests that need a real X11 window.
 // Xvfb picks a free display itself (-displayfd), so tests running side by
-// side never share a server. Start it in SetUp, stop it in TearDown.
+// side never share a server. Start it in SetUp, stop it in TearDown
+// or let it go out of scope.
 #ifndef GROVIX_TESTS_XVFB_DISPLAY_H
 #define GROVIX_TESTS_XVFB_DISPLAY_H
 
@@ -19,6 +20,16 @@
 struct xvfb_display {
     pid_t pid = -1;
     int number = -1;
+    // DISPLAY and SDL_VIDEODRIVER as they were before start(); stop() puts
+    // them back, so later tests in the same process see the driver they had.
+    std::string saved_display, saved_driver;
+    bool had_display = false, had_driver = false, env_set = false;
+
+    xvfb_display() = default;
+    xvfb_display(const xvfb_display &) = delete;
+    xvfb_display &operator=(const xvfb_display &) = delete;
+    // A failed assertion returns before the test's own stop().
+    ~xvfb_display() { stop(); }
 
     // Starts "Xvfb -screen 0 <geometry>", points DISPLAY at it and selects
     // SDL's X11 driver. 0 on failure.
@@ -66,6 +77,7 @@ struct xvfb_display {
             Display *d = XOpenDisplay(name().c_str());
             if (d) {
                 XCloseDisplay(d);
+                save_env();
                 setenv("DISPLAY", name().c_str(), 1);
                 setenv("SDL_VIDEODRIVER", "x11", 1);
                 return 1;
@@ -78,6 +90,7 @@ struct xvfb_display {
 
     void stop()
     {
+        restore_env();
         if (pid <= 0)
             return;
         kill(pid, SIGTERM);
@@ -86,6 +99,32 @@ struct xvfb_display {
     }
 
     std::string name() const { return ":" + std::to_string(number); }
+
+    void save_env()
+    {
+        const char *v = getenv("DISPLAY");
+        had_display = v != NULL;
+        saved_display = v ? v : "";
+        v = getenv("SDL_VIDEODRIVER");
+        had_driver = v != NULL;
+        saved_driver = v ? v : "";
+        env_set = true;
+    }
+
+    void restore_env()
+    {
+        if (!env_set)
+            return;
+        env_set = false;
+        if (had_display)
+            setenv("DISPLAY", saved_display.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        if (had_driver)
+            setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+    }
 
     static void sleep_ms(int ms)
     {

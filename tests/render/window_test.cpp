@@ -100,11 +100,19 @@ TEST(Window, CopyConvertsToAnyChannelOrder)
 
 TEST(Window, OpeningFailureIsReported)
 {
+    // SDL still up from an earlier test would not look at the driver again.
+    SDL_Quit();
+    const char *was = getenv("SDL_VIDEODRIVER");
+    std::string saved = was ? was : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(gfx_open_window(), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Initializing SDL: ", 0), 0u) << err;
+    if (was)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }
 
 struct WindowX11Test : testing::Test {

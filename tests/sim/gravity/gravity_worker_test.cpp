@@ -69,6 +69,9 @@ protected:
         grav_alloc_maps();
         ASSERT_NE(grav_mask, nullptr);
         sim_reset();
+        // The reset keeps deposited masses (only a hand-over clears them), and
+        // with no worker running, masses an earlier test drew are still there.
+        memset(grav_mass_map, 0, sizeof(float) * map_cells);
         paused = 0;
         step_once = 0;
     }
