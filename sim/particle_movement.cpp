@@ -508,16 +508,38 @@ static move_outcome move_found(move_state *m, const particle *p, int r, int sear
     return move_sink(m, p, search);
 }
 
+// The first xx from xx on, stepping by s within lo..hi - 1, where the
+// sideways search would do more than pass over the mover's own kind: a
+// pixel of rows ny or cy0 that is not its own kind in a cell without wall.
+// Inside a body of liquid the search runs its whole distance over such
+// pixels, and these would otherwise each cost two full tests.
+static int move_skip_own(const move_state *m, int xx, int s, int lo, int hi)
+{
+    int t = m->t;
+    if ((unsigned)m->ny >= grid_height || (unsigned)m->cy0 >= grid_height)
+        return xx;
+    const int32_t *a = particle_map[m->ny], *b = particle_map[m->cy0];
+    const uint8_t *wa = wall_map[m->ny / cell_size], *wb = wall_map[m->cy0 / cell_size];
+    while (xx >= lo && xx < hi && map_elem(a[xx]) == t && map_elem(b[xx]) == t &&
+           !wa[xx / cell_size] && !wb[xx / cell_size])
+        xx += s;
+    return xx;
+}
+
 template <bool home_live>
 static move_outcome move_sideways(move_state *m, const particle *p)
 {
     int search = m->t == EL_GEL ? (int)(p->tmp * 0.2f + 5) : move_search_distance(m);
     int s = m->side;
     int cry = sim_round(m->cfy);
+    int lo = m->cx0 - search > 0 ? m->cx0 - search : 0;
+    int hi = m->cx0 + search < grid_width ? m->cx0 + search : grid_width;
     // xx is on the grid, so it is the pixel of (float)xx.
-    for (int xx = m->cx0 + s; xx >= 0 && xx < grid_width && xx >= m->cx0 - search &&
-                              xx < m->cx0 + search;
-         xx += s) {
+    for (int xx = m->cx0 + s; xx >= lo && xx < hi; xx += s) {
+        // Pixels passed over change nothing: no attempt, no break.
+        xx = move_skip_own(m, xx, s, lo, hi);
+        if (xx < lo || xx >= hi)
+            break;
         int r;
         if (!move_own_open(m, xx, m->ny) &&
             (r = move_try_at<home_live>(m, (float)xx, m->fy, xx, m->ny)) != 0)

@@ -150,6 +150,58 @@ TEST_F(ParticleMovementTest, WaterPouredIntoAUOfWallsLevelsOut)
     }
 }
 
+// A falling WATR drop inside a body of water looks sideways along its own
+// row and the row below: over its own kind up to 29 pixels away, stopped by
+// any other pixel or a wall in its row. Holes are cut at the same distance
+// on both sides, so the side drawn does not matter.
+TEST_F(ParticleMovementTest, LiquidSearchesSidewaysThroughItsOwnKind)
+{
+    const int x0 = 300, y0 = 200;
+    struct {
+        int hole;        // distance of the holes in the row below
+        int blocker;     // distance of a SAND in the drop's own row, 0 none
+        int wall_cell;   // distance in cells of a wall in the drop's rows, 0 none
+        int wall;        // that wall
+        int reached;     // the drop ends in a hole
+    } cases[] = {
+        {5, 0, 0, 0, 1},
+        {29, 0, 0, 0, 1},
+        {30, 0, 0, 0, 0},
+        {20, 10, 0, 0, 0},
+        {20, 0, 3, WL_WALL, 0},
+        {20, 0, 3, WL_STREAM, 1},
+    };
+    for (const auto &c : cases) {
+        sim_reset();
+        for (int y = y0; y <= y0 + 2; y++)
+            for (int x = x0 - 40; x <= x0 + 40; x++)
+                if (!(y == y0 + 1 && (x == x0 - c.hole || x == x0 + c.hole))) {
+                    ASSERT_GE(put(x, y, EL_WATR), 0);
+                }
+        if (c.blocker) {
+            sim_kill_particle(map_index(particle_map[y0][x0 - c.blocker]));
+            sim_kill_particle(map_index(particle_map[y0][x0 + c.blocker]));
+            put(x0 - c.blocker, y0, EL_SAND);
+            put(x0 + c.blocker, y0, EL_SAND);
+        }
+        if (c.wall_cell) {
+            wall_map[y0 / cell_size][x0 / cell_size - c.wall_cell] = (uint8_t)c.wall;
+            wall_map[y0 / cell_size][x0 / cell_size + c.wall_cell] = (uint8_t)c.wall;
+        }
+        int i = map_index(particle_map[y0][x0]);
+        parts[i].vy = 1;
+        sim_update_movement(i, x0, y0, 0, 1, 0, 0);
+        int x = sim_round(parts[i].x), y = sim_round(parts[i].y);
+        int in_hole = y >= y0 + 1 && (x == x0 - c.hole || x == x0 + c.hole);
+        EXPECT_EQ(in_hole, c.reached) << "hole " << c.hole << " blocker " << c.blocker << " wall "
+                                      << c.wall << ": ended at " << x << "," << y;
+        if (!c.reached) {
+            EXPECT_EQ(x, x0);
+        }
+        memset(wall_map, 0, sizeof(wall_map));
+    }
+}
+
 TEST_F(ParticleMovementTest, FastPhotonComesBackFromAFlatWallMirrored)
 {
     walls(30, 20, 35, 60); // face at pixel column 120
