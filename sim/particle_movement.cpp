@@ -508,11 +508,11 @@ static move_outcome move_found(move_state *m, const particle *p, int r, int sear
     return move_sink(m, p, search);
 }
 
-// The first xx from xx on, stepping by s within lo..hi - 1, where the
-// sideways search would do more than pass over the mover's own kind: a
-// pixel of rows ny or cy0 that is not its own kind in a cell without wall.
-// Inside a body of liquid the search runs its whole distance over such
-// pixels, and these would otherwise each cost two full tests.
+// The first xx from xx on, stepping by s within lo..hi - 1, where row ny or
+// row cy0 holds anything but the mover's own kind or lies in a walled cell:
+// only there does the sideways search do more than pass over. Inside a body
+// of liquid the search runs its whole distance over its own kind, and each
+// pixel would otherwise cost two full tests.
 static int move_skip_own(const move_state *m, int xx, int s, int lo, int hi)
 {
     int t = m->t;
