@@ -17,13 +17,14 @@
 
 #include <string>
 
+#include "saved_env.h"
+
 struct xvfb_display {
     pid_t pid = -1;
     int number = -1;
     // DISPLAY and SDL_VIDEODRIVER as they were before start(); stop() puts
     // them back, so later tests in the same process see the driver they had.
-    std::string saved_display, saved_driver;
-    bool had_display = false, had_driver = false, env_set = false;
+    saved_env saved_display, saved_driver;
 
     xvfb_display() = default;
     xvfb_display(const xvfb_display &) = delete;
@@ -77,7 +78,8 @@ struct xvfb_display {
             Display *d = XOpenDisplay(name().c_str());
             if (d) {
                 XCloseDisplay(d);
-                save_env();
+                saved_display.save("DISPLAY");
+                saved_driver.save("SDL_VIDEODRIVER");
                 setenv("DISPLAY", name().c_str(), 1);
                 setenv("SDL_VIDEODRIVER", "x11", 1);
                 return 1;
@@ -90,7 +92,8 @@ struct xvfb_display {
 
     void stop()
     {
-        restore_env();
+        saved_display.restore();
+        saved_driver.restore();
         if (pid <= 0)
             return;
         kill(pid, SIGTERM);
@@ -99,32 +102,6 @@ struct xvfb_display {
     }
 
     std::string name() const { return ":" + std::to_string(number); }
-
-    void save_env()
-    {
-        const char *v = getenv("DISPLAY");
-        had_display = v != NULL;
-        saved_display = v ? v : "";
-        v = getenv("SDL_VIDEODRIVER");
-        had_driver = v != NULL;
-        saved_driver = v ? v : "";
-        env_set = true;
-    }
-
-    void restore_env()
-    {
-        if (!env_set)
-            return;
-        env_set = false;
-        if (had_display)
-            setenv("DISPLAY", saved_display.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-        if (had_driver)
-            setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
-    }
 
     static void sleep_ms(int ms)
     {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../saved_env.h"
 #include "../xvfb_display.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"
@@ -102,17 +103,14 @@ TEST(Window, OpeningFailureIsReported)
 {
     // SDL still up from an earlier test would not look at the driver again.
     SDL_Quit();
-    const char *was = getenv("SDL_VIDEODRIVER");
-    std::string saved = was ? was : "";
+    saved_env driver;
+    driver.save("SDL_VIDEODRIVER");
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(gfx_open_window(), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Initializing SDL: ", 0), 0u) << err;
-    if (was)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
+    driver.restore();
 }
 
 struct WindowX11Test : testing::Test {
