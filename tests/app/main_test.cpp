@@ -192,9 +192,10 @@ TEST(ProgramCode, TheProcessorCheckPathUsesNoVectorUnit)
             }
             continue;
         }
-        if (watched)
+        if (watched) {
             EXPECT_TRUE(line.find("xmm") == std::string::npos && line.find("%mm") == std::string::npos)
                 << current << ": " << line;
+        }
     }
     EXPECT_TRUE(found_main && found_check && found_report) << "checked " << checked << " functions";
 }
