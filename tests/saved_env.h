@@ -1,5 +1,6 @@
-// Test helper: one environment variable's value, kept to be put back later,
-// so a test that changes it leaves later tests in the process as they were.
+// Test helper: one environment variable's value, kept to be put back by
+// restore() or at the end of scope, so a test that changes it leaves later
+// tests in the process as they were.
 #ifndef GROVIX_TESTS_SAVED_ENV_H
 #define GROVIX_TESTS_SAVED_ENV_H
 
@@ -10,6 +11,12 @@
 struct saved_env {
     std::string name, value;
     bool had = false, kept = false;
+
+    saved_env() = default;
+    saved_env(const saved_env &) = delete;
+    saved_env &operator=(const saved_env &) = delete;
+    // A failed assertion returns before the test puts the value back.
+    ~saved_env() { restore(); }
 
     void save(const char *var)
     {

@@ -110,7 +110,6 @@ TEST(Window, OpeningFailureIsReported)
     EXPECT_EQ(gfx_open_window(), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Initializing SDL: ", 0), 0u) << err;
-    driver.restore();
 }
 
 struct WindowX11Test : testing::Test {
