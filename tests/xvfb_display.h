@@ -96,7 +96,17 @@ struct xvfb_display {
         saved_driver.restore();
         if (pid <= 0)
             return;
+        // Now and then Xvfb does not end on SIGTERM; a test must not wait for
+        // it forever.
         kill(pid, SIGTERM);
+        for (int tries = 0; tries < 100; tries++) {
+            if (waitpid(pid, NULL, WNOHANG) == pid) {
+                pid = -1;
+                return;
+            }
+            sleep_ms(20);
+        }
+        kill(pid, SIGKILL);
         waitpid(pid, NULL, 0);
         pid = -1;
     }
