@@ -120,7 +120,7 @@ void stats_draw(void)
     if (times_played)
         draw_duration_line(310, "Average Time Played: %s", stats_total_time() / times_played);
     if (n) {
-        snprintf(line, sizeof(line), "Average Temp: %f C", temp_sum / n - 273.15f);
+        snprintf(line, sizeof(line), "Average Temp: %f C", temp_sum / n - 273.15);
         draw_line(324, line);
     }
     snprintf(line, sizeof(line), "Average Pressure: %f", pressure_sum * 6.808279e-05f);
