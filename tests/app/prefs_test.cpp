@@ -397,3 +397,39 @@ TEST_F(Prefs, LegacyStringLengths)
 }
 
 } // namespace
+
+namespace {
+
+// The program keeps its settings between runs in an owner-only file.
+TEST(PrefsProgram, SettingsAndStartsPersistAcrossRuns)
+{
+    ASSERT_EQ(access(program_path(), X_OK), 0) << program_path() << " is not built";
+    xvfb_display x;
+    ASSERT_EQ(x.start("1024x768x24"), 1);
+    std::string dir = program_make_dir("grovix_prefs_run_");
+    ASSERT_FALSE(dir.empty());
+    program_write_file(dir + "/grovix.pref", "{\"dateformat\": 3, \"records\": {\"Times Played\": 4}}");
+    for (int run = 1; run <= 2; run++) {
+        pid_t pid = program_spawn(dir, {}, {});
+        ASSERT_GT(pid, 0);
+        ASSERT_FALSE(program_find_window(x).empty()) << program_read_file(dir + "/stderr.txt");
+        xvfb_display::sleep_ms(500);
+        kill(pid, SIGTERM);
+        ASSERT_EQ(program_wait_exit(&pid, 20), 0);
+        std::string text = program_read_file(dir + "/grovix.pref");
+        cJSON *root = cJSON_Parse(text.c_str());
+        ASSERT_NE(root, nullptr) << text;
+        EXPECT_EQ(number_at(root, "records", "Times Played"), 4 + run);
+        EXPECT_EQ(number_at(root, NULL, "dateformat"), 3);
+        EXPECT_GT(number_at(root, "records", "Total Time Played"), 0.0);
+        cJSON_Delete(root);
+        struct stat st;
+        ASSERT_EQ(stat((dir + "/grovix.pref").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_NE(access((dir + "/tabs").c_str(), F_OK), 0) << "no tab directory after a normal exit";
+    }
+    x.stop();
+    program_remove_dir(dir);
+}
+
+} // namespace

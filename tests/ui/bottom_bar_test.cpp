@@ -335,3 +335,62 @@ TEST_F(SideColumn, TabRowsAreLimited)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of the screenshot close to the colour in the rectangle.
+int near_colour(const std::vector<uint32_t> &px, int x0, int y0, int x1, int y1, uint32_t c, int tol)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            uint32_t p = px[(size_t)y * 629 + x];
+            n += abs((int)(p >> 16 & 0xFF) - (int)(c >> 16 & 0xFF)) <= tol &&
+                 abs((int)(p >> 8 & 0xFF) - (int)(c >> 8 & 0xFF)) <= tol &&
+                 abs((int)(p & 0xFF) - (int)(c & 0xFF)) <= tol;
+        }
+    return n;
+}
+
+TEST(BottomBarProgram, BarQuickOptionsAndHudOnAFreshStart)
+{
+    program_session p;
+    ASSERT_EQ(p.start(""), 1) << "the program did not start: " << p.read_file("stderr.txt");
+    p.move(300, 200);
+    std::vector<uint32_t> px = p.screenshot("bar_fresh");
+    ASSERT_EQ(px.size(), (size_t)629 * 424);
+    auto at = [&](int x, int y) { return px[(size_t)y * 629 + x]; };
+    EXPECT_EQ(at(1, 408), 0xFFFFFFu) << "open";
+    EXPECT_EQ(at(19, 408), 0x808080u) << "reload, nothing kept";
+    EXPECT_EQ(at(37, 408), 0x808080u) << "save, signed out";
+    EXPECT_EQ(at(470, 408), 0xFFFFFFu) << "simulation options";
+    EXPECT_EQ(at(504, 408), 0xFFFFFFu) << "sign in";
+    EXPECT_EQ(at(613, 408), 0xFFFFFFu) << "pause";
+    EXPECT_GT(near_colour(px, 525, 412, 594, 421, 0xFFFFFF, 0), 20) << "[sign in]";
+    for (int k = 0; k < 7; k++)
+        EXPECT_EQ(at(613, 16 * k + 1), 0xFFFFFFu) << "quick option " << k;
+    EXPECT_EQ(at(614, 16 * 3 + 2), 0xFFFFFFu) << "D: decorations on";
+    EXPECT_EQ(at(614, 16 * 1 + 2), 0u) << "P: sand effect off";
+
+    // The quick options work by mouse.
+    p.click(619, 16 * 1 + 8, 1);
+    p.move(300, 200);
+    px = p.screenshot("bar_sand_effect");
+    EXPECT_EQ(at(614, 16 * 1 + 2), 0xFFFFFFu) << "P: sand effect on";
+
+    // The HUD's top line shows once the intro has faded: "Version 83.0 FPS:..."
+    // in light blue at (16, 16), and the particle box at the top right.
+    int top = 0, box = 0;
+    for (int tries = 0; tries < 120 && (top < 40 || box < 40); tries++) {
+        xvfb_display::sleep_ms(1000);
+        px = p.screenshot("hud_top_line");
+        ASSERT_EQ(px.size(), (size_t)629 * 424);
+        top = near_colour(px, 16, 16, 140, 25, 0x19A9C8, 12);
+        box = near_colour(px, 440, 16, 596, 25, 0xBEBEBE, 12);
+    }
+    EXPECT_GE(top, 40) << "top line";
+    EXPECT_GE(box, 40) << "particle box";
+    EXPECT_GT(near_colour(px, 13, 13, 130, 26, 0x000000, 0), 200) << "the top line's box";
+}
+
+} // namespace
