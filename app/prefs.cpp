@@ -3,7 +3,6 @@
 #include "app/prefs.h"
 
 #include <cjson/cJSON.h>
-#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -103,8 +102,9 @@ static cJSON *build_user(void)
 static cJSON *build_records(void)
 {
     cJSON *rec = cJSON_CreateObject();
-    int pinned = fav_pinned < 0 ? 0 : fav_pinned > recent_tool_count - 1 ? recent_tool_count - 1
-                                                                          : fav_pinned;
+    int pinned = fav_pinned < 0 ? 0 : fav_pinned;
+    if (pinned > recent_tool_count - 1)
+        pinned = recent_tool_count - 1;
     add_number(rec, "num elements in menu", pinned);
     for (int i = 0; i < pinned; i++) {
         char key[32];
@@ -241,7 +241,8 @@ static void read_string(const cJSON *obj, const char *key, char *dst, int max)
     }
 }
 
-// Seconds in the file to milliseconds; NULL when absent or out of range.
+// Seconds in the file to milliseconds; *dst keeps its value when the key is
+// absent or the time is negative or beyond stats_max_ms.
 static void read_seconds(const cJSON *obj, const char *key, int64_t *dst)
 {
     const cJSON *item = cJSON_GetObjectItem(obj, key);
