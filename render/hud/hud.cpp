@@ -112,22 +112,24 @@ static void remove_trailing(char *text, const char *tail)
         text[n - k] = 0;
 }
 
+// A date whose parts all stay hidden (slots of 2 show a date only when it
+// is not today's) adds nothing, not an empty ", " item.
 static void append_date(char *line, size_t size)
 {
     char now[32];
     snprintf(now, sizeof(now), "%i", (int)time(NULL));
-    size_t n = strlen(line);
-    if (n > 0) {
-        line[n - 1] = ',';
-        util_append_text(line, size, " ");
-    }
     char *date = NULL;
     ui_format_date_time(now, &date, hud_layout[slot_day], hud_layout[slot_year],
                         hud_layout[slot_time]);
-    if (date) {
+    if (date && date[0]) {
+        size_t n = strlen(line);
+        if (n > 0) {
+            line[n - 1] = ',';
+            util_append_text(line, size, " ");
+        }
         append(line, size, "%s, ", date);
-        free(date);
     }
+    free(date);
 }
 
 void hud_build_top_line(float fps)

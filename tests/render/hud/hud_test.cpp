@@ -143,6 +143,12 @@ TEST_F(Hud, TopLineDateAndPlayTimes)
     EXPECT_EQ(line.rfind("Version 83.0, ", 0), 0u) << line;
     EXPECT_NE(line.find("M, FPS:60"), std::string::npos) << line;
 
+    // A day slot of 2 shows the date only when it is not today: nothing here.
+    use(1, 0);
+    hud_layout[36] = 2;
+    hud_build_top_line(60.0f);
+    EXPECT_STREQ(hud_top_text, "Version 83.0 FPS:60");
+
     use(1, 0);
     hud_layout[2] = 0;
     hud_layout[39] = hud_layout[40] = hud_layout[41] = 1;
