@@ -122,7 +122,7 @@ void app_track_idle(int x, int y, uint32_t tick)
             idle_running = 1;
             idle_start = tick;
         } else if (tick - idle_start > 30000) {
-            play_afk_current = (int)(tick - idle_start - 30000);
+            play_afk_current = (int64_t)(tick - idle_start) - 30000;
         }
         return;
     }

@@ -117,6 +117,9 @@ function(grovix_add_libraries isa)
     target_link_libraries(${lib} PUBLIC ${others} grovix_bson_${isa}
       ${GROVIX_SDL_LIB} ${GROVIX_X11_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB}
       ${GROVIX_CJSON_LIB} dl)
+    # The cycles run several libraries deep (the HUD reaches the frame loop
+    # through the side column, which reaches the renderer again).
+    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   endforeach()
   set_property(GLOBAL PROPERTY GROVIX_FRONT_${isa} ${front})
 endfunction()

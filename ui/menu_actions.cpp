@@ -280,16 +280,20 @@ void menu_handle_item_click(int buttons, int id)
         }
         return;
     }
+    // Options and HUD layouts persist: the preferences follow every change.
     if (is_option_item(id)) {
         if (buttons == button_left)
             option_left_click(id);
         else
             option_right_click(id);
+        prefs_write(0);
         return;
     }
     if (is_hud_item(id)) {
-        if (buttons == button_left)
+        if (buttons == button_left) {
             hud_item_click(id);
+            prefs_write(0);
+        }
         return;
     }
     if (held_ctrl_alt()) {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <cjson/cJSON.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <vector>
 
+#include "../program_session.h"
 #include "../sdl_key_feeder.h"
+#include "app/prefs.h"
 #include "app/app_state.h"
 #include "app/frame_loop.h"
 #include "render/frame_buffer.h"
@@ -303,6 +307,40 @@ TEST_F(MenuActions, AnswersReadAsLeadingDecimalNumbers)
     };
     for (auto &c : cases)
         EXPECT_EQ(menu_read_answer(c.text), c.value) << (c.text ? c.text : "(null)");
+}
+
+// Option and HUD item changes reach the preferences file at once.
+TEST_F(MenuActions, OptionAndHudChangesAreWrittenToThePreferences)
+{
+    char old_dir[4096];
+    ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
+    std::string dir = program_make_dir("grovix_options_");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    date_format = 7;
+    hud_style = 1;
+    debug_mode = 0;
+    hud_reset_layouts();
+    hud_select_layout();
+
+    left(313); // DATE: 7 -> 8
+    cJSON *root = cJSON_Parse(program_read_file(dir + "/" + prefs_file).c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(root, "dateformat")->valueint, 8);
+    cJSON_Delete(root);
+
+    left(hud_item_first + 5 + 4); // the PART switch of the layout in use
+    root = cJSON_Parse(program_read_file(dir + "/" + prefs_file).c_str());
+    ASSERT_NE(root, nullptr);
+    const cJSON *layout = cJSON_GetObjectItem(cJSON_GetObjectItem(root, "HUD"), "modnormal");
+    EXPECT_EQ(cJSON_GetArrayItem(layout, 4)->valueint, 1);
+    cJSON_Delete(root);
+
+    date_format = 7;
+    hud_reset_layouts();
+    hud_select_layout();
+    EXPECT_EQ(chdir(old_dir), 0);
+    program_remove_dir(dir);
 }
 
 struct MenuPrompts : MenuActions {
