@@ -70,6 +70,8 @@ static void detector_update(int i, int x, int y, int (*matches)(const particle *
         detector_spark_round(i, x, y, r);
     }
     // A negative range detects nothing.
+    if (r < 0)
+        return;
     for (int nx = x - r; nx <= x + r; nx++) {
         if (nx < 0 || nx >= grid_width)
             continue;

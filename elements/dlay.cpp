@@ -9,6 +9,13 @@
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 
+// A countdown handed between neighbours, kept in int range whatever a
+// script wrote.
+static int dlay_handed(int64_t life)
+{
+    return life > INT32_MAX ? INT32_MAX : life < INT32_MIN ? INT32_MIN : (int)life;
+}
+
 int dlay_update(int i, int x, int y, int, int)
 {
     particle *p = &parts[i];
@@ -35,9 +42,9 @@ int dlay_update(int i, int x, int y, int, int)
                 p->life = (int)(p->temp - 273.15); // in double: 283.15 K gives 9
             } else if (r == EL_DLAY) {
                 if (p->life == 0 && n->life != 0)
-                    p->life = n->life - later;
+                    p->life = dlay_handed((int64_t)n->life - later);
                 else if (p->life != 0 && n->life == 0)
-                    n->life = p->life + later;
+                    n->life = dlay_handed((int64_t)p->life + later);
             } else if (r == EL_NSCN && fires) {
                 sim_create_particle(create_normal, nx, ny, EL_SPRK);
             }

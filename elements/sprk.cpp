@@ -73,7 +73,7 @@ static void sprk_end(int i, int x, int y, int s)
         // A one-time wire counts its remaining uses down, then breaks.
         if (p->tmp == 0)
             back = EL_BREL;
-        else
+        else if (p->tmp > INT32_MIN)
             p->tmp--;
     }
     sim_change_type(i, x, y, back);
