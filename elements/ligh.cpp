@@ -70,7 +70,7 @@ int ligh_find_nearest(int i, int limit)
     if (i < 0 || i >= max_parts)
         return -1;
     int best_distance = limit == -1 ? nearest_default_limit : limit;
-    int xi = (int)parts[i].x, yi = (int)parts[i].y;
+    int xi = ligh_int(parts[i].x), yi = ligh_int(parts[i].y);
     int best = -1;
     for (int j = 0; j <= last_index && j < max_parts; j++) {
         const particle &q = parts[j];
