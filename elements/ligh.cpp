@@ -10,8 +10,8 @@
 // goes one lower each update and never draws. tmp is
 // the direction in degrees (0 = +x, 90 = up), life and temp the energy.
 //
-// Angles and lengths are computed in double so that both instruction-set
-// builds draw the same bolt.
+// The strike power, angles and branch lengths are computed in double; only
+// the line's step accumulator is a float.
 #include "elements/ligh.h"
 
 #include <math.h>

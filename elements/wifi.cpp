@@ -11,6 +11,9 @@
 #include "sim/element_table.h"
 #include "sim/sim_state.h"
 
+// The difference of the two floats is exact, and the product lies at least
+// 2^-46 from any whole channel, more than double rounding can move it: the
+// sse build's extended arithmetic and the sse2 build's double truncate alike.
 int wifi_channel(float temp)
 {
     double v = ((double)temp - (double)73.15f) * (double)0.01f + 1.0;
