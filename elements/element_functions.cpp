@@ -10,7 +10,9 @@
 #include <stddef.h>
 
 #include "elements/burning.h"
+#include "elements/electricity.h"
 #include "elements/graphics.h"
+#include "elements/ligh.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -29,7 +31,7 @@ const element_functions element_function_table[element_count] = {
     {"GOO",   NULL, NULL}, //  12 goo_update
     {"ICE",   NULL, NULL}, //  13 ice_update
     {"METL",  NULL, NULL}, //  14
-    {"SPRK",  NULL, sprk_graphics}, //  15 sprk_update, sprk_graphics
+    {"SPRK",  sprk_update, sprk_graphics}, //  15 sprk_update, sprk_graphics
     {"SNOW",  NULL, NULL}, //  16 ice_update
     {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
     {"NEUT",  NULL, neut_graphics}, //  18 neut_update, neut_graphics
@@ -57,20 +59,20 @@ const element_functions element_function_table[element_count] = {
     {"VENT",  NULL, NULL}, //  40
     {"RBDM",  NULL, NULL}, //  41
     {"LRBD",  NULL, NULL}, //  42
-    {"NTCT",  NULL, NULL}, //  43 ntct_update
+    {"NTCT",  ntct_update, NULL}, //  43 ntct_update
     {"SAND",  NULL, NULL}, //  44
     {"GLAS",  NULL, NULL}, //  45 glas_update
-    {"PTCT",  NULL, NULL}, //  46 ntct_update
+    {"PTCT",  ntct_update, NULL}, //  46 ntct_update
     {"BGLA",  NULL, NULL}, //  47
     {"THDR",  thdr_update, thdr_graphics}, //  48 thdr_update, thdr_graphics
     {"PLSM",  fire_update, plsm_graphics}, //  49 fire_update, plsm_graphics
     {"ETRD",  NULL, NULL}, //  50
     {"NICE",  NULL, NULL}, //  51
     {"NBLE",  NULL, NULL}, //  52 nble_update
-    {"BTRY",  NULL, NULL}, //  53 btry_update
-    {"LCRY",  NULL, lcry_graphics}, //  54 lcry_update, lcry_graphics
+    {"BTRY",  btry_update, NULL}, //  53 btry_update
+    {"LCRY",  lcry_update, lcry_graphics}, //  54 lcry_update, lcry_graphics
     {"STKM",  NULL, NULL}, //  55 stkm_update, stickman_graphics
-    {"SWCH",  NULL, swch_graphics}, //  56 swch_update, swch_graphics
+    {"SWCH",  swch_update, swch_graphics}, //  56 swch_update, swch_graphics
     {"SMKE",  NULL, smke_graphics}, //  57 smke_graphics
     {"DESL",  NULL, NULL}, //  58
     {"COAL",  coal_update, coal_graphics}, //  59 coal_update, coal_graphics
@@ -93,7 +95,7 @@ const element_functions element_function_table[element_count] = {
     {"IRON",  NULL, NULL}, //  76 iron_update
     {"MORT",  NULL, NULL}, //  77 mort_update
     {"LIFE",  NULL, life_graphics}, //  78 life_graphics
-    {"DLAY",  NULL, dlay_graphics}, //  79 dlay_update, dlay_graphics
+    {"DLAY",  dlay_update, dlay_graphics}, //  79 dlay_update, dlay_graphics
     {"CO2",   NULL, NULL}, //  80 co2_update
     {"DRIC",  NULL, NULL}, //  81
     {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
@@ -101,7 +103,7 @@ const element_functions element_function_table[element_count] = {
     {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
     {"CONV",  NULL, NULL}, //  85 conv_update
     {"CAUS",  NULL, NULL}, //  86 caus_update
-    {"LIGH",  NULL, NULL}, //  87 ligh_update, ligh_graphics
+    {"LIGH",  ligh_update, ligh_graphics}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
     {"DEST",  NULL, dest_graphics}, //  89 dest_update, dest_graphics
     {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
@@ -138,7 +140,7 @@ const element_functions element_function_table[element_count] = {
     {"SHD3",  NULL, NULL}, // 121 shd3_update
     {"SHD4",  NULL, NULL}, // 122 shd4_update
     {"LOLZ",  NULL, NULL}, // 123 love_update
-    {"WIFI",  NULL, wifi_graphics}, // 124 wifi_update, wifi_graphics
+    {"WIFI",  wifi_update, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
     {"ARAY",  NULL, NULL}, // 126 aray_update
     {"BRAY",  NULL, bray_graphics}, // 127 bray_graphics
@@ -170,17 +172,17 @@ const element_functions element_function_table[element_count] = {
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
     {"GPMP",  NULL, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
     {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
-    {"WIRE",  NULL, wire_graphics}, // 156 wire_update, wire_graphics
+    {"WIRE",  wire_update, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
     {"FRAY",  NULL, NULL}, // 159 fray_update
     {"RPEL",  NULL, NULL}, // 160 rpel_update
     {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics
-    {"DTEC",  NULL, dtec_graphics}, // 162 dtec_update, dtec_graphics
+    {"DTEC",  dtec_update, dtec_graphics}, // 162 dtec_update, dtec_graphics
     {"DMG",   NULL, dmg_graphics}, // 163 dmg_update, dmg_graphics
-    {"TSNS",  NULL, NULL}, // 164 tsns_update
+    {"TSNS",  tsns_update, NULL}, // 164 tsns_update
     {"BALL",  NULL, NULL}, // 165
-    {"ANIM",  NULL, NULL}, // 166 anim_update
+    {"ANIM",  anim_update, NULL}, // 166 anim_update
     {"INDI",  NULL, NULL}, // 167
     {"OTWR",  NULL, NULL}, // 168
     {"PPTI",  NULL, NULL}, // 169 prti_update, ppti_graphics
