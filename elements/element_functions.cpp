@@ -11,6 +11,7 @@
 
 #include "elements/burning.h"
 #include "elements/graphics.h"
+#include "elements/stickman.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -69,7 +70,7 @@ const element_functions element_function_table[element_count] = {
     {"NBLE",  NULL, NULL}, //  52 nble_update
     {"BTRY",  NULL, NULL}, //  53 btry_update
     {"LCRY",  NULL, lcry_graphics}, //  54 lcry_update, lcry_graphics
-    {"STKM",  NULL, NULL}, //  55 stkm_update, stickman_graphics
+    {"STKM",  stkm_update, stickman_graphics}, //  55 stkm_update, stickman_graphics
     {"SWCH",  NULL, swch_graphics}, //  56 swch_update, swch_graphics
     {"SMKE",  NULL, smke_graphics}, //  57 smke_graphics
     {"DESL",  NULL, NULL}, //  58
@@ -131,8 +132,8 @@ const element_functions element_function_table[element_count] = {
     {"VINE",  NULL, NULL}, // 114 vine_update
     {"INVS",  NULL, invs_graphics}, // 115 invs_graphics
     {"EQVE",  NULL, NULL}, // 116
-    {"SPWN2", NULL, NULL}, // 117 spwn2_update
-    {"SPWN",  NULL, NULL}, // 118 spwn_update
+    {"SPWN2", spwn2_update, NULL}, // 117 spwn2_update
+    {"SPWN",  spwn_update, NULL}, // 118 spwn_update
     {"SHLD",  NULL, NULL}, // 119 shld_update
     {"SHD2",  NULL, NULL}, // 120 shd2_update
     {"SHD3",  NULL, NULL}, // 121 shd3_update
@@ -142,7 +143,7 @@ const element_functions element_function_table[element_count] = {
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
     {"ARAY",  NULL, NULL}, // 126 aray_update
     {"BRAY",  NULL, bray_graphics}, // 127 bray_graphics
-    {"STK2",  NULL, NULL}, // 128 stk2_update, stickman_graphics
+    {"STK2",  stk2_update, stickman_graphics}, // 128 stk2_update, stickman_graphics
     {"BOMB",  NULL, bomb_graphics}, // 129 bomb_update, bomb_graphics
     {"C-5",   c5_update, NULL}, // 130 c5_update
     {"SING",  NULL, NULL}, // 131 sing_update
@@ -172,7 +173,7 @@ const element_functions element_function_table[element_count] = {
     {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
     {"WIRE",  NULL, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
-    {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
+    {"FIGH",  figh_update, stickman_graphics}, // 158 figh_update, stickman_graphics
     {"FRAY",  NULL, NULL}, // 159 fray_update
     {"RPEL",  NULL, NULL}, // 160 rpel_update
     {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics
