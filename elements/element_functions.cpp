@@ -11,6 +11,7 @@
 
 #include "elements/burning.h"
 #include "elements/graphics.h"
+#include "elements/ray_devices.h"
 #include "elements/stickman.h"
 
 // ORDER ELEM
@@ -98,7 +99,7 @@ const element_functions element_function_table[element_count] = {
     {"CO2",   NULL, NULL}, //  80 co2_update
     {"DRIC",  NULL, NULL}, //  81
     {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
-    {"STOR",  NULL, stor_graphics}, //  83 stor_update, stor_graphics
+    {"STOR",  stor_update, stor_graphics}, //  83 stor_update, stor_graphics
     {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
     {"CONV",  NULL, NULL}, //  85 conv_update
     {"CAUS",  NULL, NULL}, //  86 caus_update
@@ -141,7 +142,7 @@ const element_functions element_function_table[element_count] = {
     {"LOLZ",  NULL, NULL}, // 123 love_update
     {"WIFI",  NULL, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
-    {"ARAY",  NULL, NULL}, // 126 aray_update
+    {"ARAY",  aray_update, NULL}, // 126 aray_update
     {"BRAY",  NULL, bray_graphics}, // 127 bray_graphics
     {"STK2",  stk2_update, stickman_graphics}, // 128 stk2_update, stickman_graphics
     {"BOMB",  NULL, bomb_graphics}, // 129 bomb_update, bomb_graphics
@@ -149,7 +150,7 @@ const element_functions element_function_table[element_count] = {
     {"SING",  NULL, NULL}, // 131 sing_update
     {"QRTZ",  NULL, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
     {"PQRT",  NULL, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
-    {"EMP",   NULL, emp_graphics}, // 134 emp_update, emp_graphics
+    {"EMP",   emp_update, emp_graphics}, // 134 emp_update, emp_graphics
     {"BREL",  NULL, NULL}, // 135 brel_update
     {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
     {"ACEL",  NULL, acel_graphics}, // 137 acel_update, acel_graphics
