@@ -13,6 +13,7 @@
 #include "elements/graphics.h"
 #include "elements/ray_devices.h"
 #include "elements/stickman.h"
+#include "elements/tron.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -159,7 +160,7 @@ const element_functions element_function_table[element_count] = {
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
-    {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
+    {"TRON",  tron_update, tron_graphics}, // 143 tron_update, tron_graphics
     {"TTAN",  NULL, NULL}, // 144 ttan_update
     {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
