@@ -97,10 +97,11 @@ static void stickman_gravity(const particle *p, float *gx, float *gy)
         *gx = 0;
         *gy = 1;
     }
-    int cx = stickman_pixel(p->x) / cell_size, cy = stickman_pixel(p->y) / cell_size;
-    if (grav_x_map && cx >= 0 && cx < cell_cols && cy >= 0 && cy < cell_rows) {
-        *gx += grav_x_map[cy * cell_cols + cx];
-        *gy += grav_y_map[cy * cell_cols + cx];
+    int px = stickman_pixel(p->x), py = stickman_pixel(p->y);
+    if (grav_x_map && sim_in_grid(px, py)) {
+        int c = (py / cell_size) * cell_cols + px / cell_size;
+        *gx += grav_x_map[c];
+        *gy += grav_y_map[c];
     }
 }
 

@@ -124,6 +124,28 @@ TEST_F(StickmanTest, JumpLiftsAStandingFigure)
     EXPECT_LT(top, y0 - 3);
 }
 
+TEST_F(StickmanTest, WithoutGravityTheKeysMoveNothing)
+{
+    // Every push of walking and jumping is a multiple of gravity.
+    float end[2][3];
+    const int commands[2] = {0, stickman_left | stickman_right | stickman_jump};
+    for (int k = 0; k < 2; k++) {
+        sim_reset();
+        gravityMode = 1;
+        floor(100, 300);
+        int i = sim_create_particle(create_normal, 150, 188, EL_STKM);
+        stkm_figure.elem = EL_DUST;
+        stkm_figure.command = (uint8_t)commands[k];
+        frames(30);
+        end[k][0] = parts[i].x;
+        end[k][1] = parts[i].y;
+        end[k][2] = stkm_figure.legs[4];
+    }
+    for (int c = 0; c < 3; c++)
+        EXPECT_FLOAT_EQ(end[0][c], end[1][c]) << c;
+    stkm_figure.command = 0;
+}
+
 TEST_F(StickmanTest, PressureKillsIntoItsElementUnlessItBlowsAir)
 {
     const struct {
