@@ -271,6 +271,10 @@ int app_run_frame(void)
         input_state.key_down = 0;
     if (input_state.key_up && !script_dispatch_key(input_state.key_up, input_state.modifiers, 2))
         input_state.key_up = 0;
+    // The figures steer by the keys the scripts let through; typing into a
+    // decoration text box steers nothing.
+    if (!ui_deco_textbox_focused())
+        ui_update_player_keys();
     if (!ui_deco_textbox_focused() && shortcuts_enabled && app_handle_shortcuts())
         return 1;
 

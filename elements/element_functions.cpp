@@ -13,6 +13,9 @@
 #include "elements/electricity.h"
 #include "elements/graphics.h"
 #include "elements/ligh.h"
+#include "elements/ray_devices.h"
+#include "elements/stickman.h"
+#include "elements/tron.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -71,7 +74,7 @@ const element_functions element_function_table[element_count] = {
     {"NBLE",  NULL, NULL}, //  52 nble_update
     {"BTRY",  btry_update, NULL}, //  53 btry_update
     {"LCRY",  lcry_update, lcry_graphics}, //  54 lcry_update, lcry_graphics
-    {"STKM",  NULL, NULL}, //  55 stkm_update, stickman_graphics
+    {"STKM",  stkm_update, stickman_graphics}, //  55 stkm_update, stickman_graphics
     {"SWCH",  swch_update, swch_graphics}, //  56 swch_update, swch_graphics
     {"SMKE",  NULL, smke_graphics}, //  57 smke_graphics
     {"DESL",  NULL, NULL}, //  58
@@ -99,7 +102,7 @@ const element_functions element_function_table[element_count] = {
     {"CO2",   NULL, NULL}, //  80 co2_update
     {"DRIC",  NULL, NULL}, //  81
     {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
-    {"STOR",  NULL, stor_graphics}, //  83 stor_update, stor_graphics
+    {"STOR",  stor_update, stor_graphics}, //  83 stor_update, stor_graphics
     {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
     {"CONV",  NULL, NULL}, //  85 conv_update
     {"CAUS",  NULL, NULL}, //  86 caus_update
@@ -133,8 +136,8 @@ const element_functions element_function_table[element_count] = {
     {"VINE",  NULL, NULL}, // 114 vine_update
     {"INVS",  NULL, invs_graphics}, // 115 invs_graphics
     {"EQVE",  NULL, NULL}, // 116
-    {"SPWN2", NULL, NULL}, // 117 spwn2_update
-    {"SPWN",  NULL, NULL}, // 118 spwn_update
+    {"SPWN2", spwn2_update, NULL}, // 117 spwn2_update
+    {"SPWN",  spwn_update, NULL}, // 118 spwn_update
     {"SHLD",  NULL, NULL}, // 119 shld_update
     {"SHD2",  NULL, NULL}, // 120 shd2_update
     {"SHD3",  NULL, NULL}, // 121 shd3_update
@@ -142,15 +145,15 @@ const element_functions element_function_table[element_count] = {
     {"LOLZ",  NULL, NULL}, // 123 love_update
     {"WIFI",  wifi_update, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
-    {"ARAY",  NULL, NULL}, // 126 aray_update
+    {"ARAY",  aray_update, NULL}, // 126 aray_update
     {"BRAY",  NULL, bray_graphics}, // 127 bray_graphics
-    {"STK2",  NULL, NULL}, // 128 stk2_update, stickman_graphics
+    {"STK2",  stk2_update, stickman_graphics}, // 128 stk2_update, stickman_graphics
     {"BOMB",  NULL, bomb_graphics}, // 129 bomb_update, bomb_graphics
     {"C-5",   c5_update, NULL}, // 130 c5_update
     {"SING",  NULL, NULL}, // 131 sing_update
     {"QRTZ",  NULL, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
     {"PQRT",  NULL, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
-    {"EMP",   NULL, emp_graphics}, // 134 emp_update, emp_graphics
+    {"EMP",   emp_update, emp_graphics}, // 134 emp_update, emp_graphics
     {"BREL",  NULL, NULL}, // 135 brel_update
     {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
     {"ACEL",  NULL, acel_graphics}, // 137 acel_update, acel_graphics
@@ -159,7 +162,7 @@ const element_functions element_function_table[element_count] = {
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
-    {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
+    {"TRON",  tron_update, tron_graphics}, // 143 tron_update, tron_graphics
     {"TTAN",  NULL, NULL}, // 144 ttan_update
     {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
@@ -174,7 +177,7 @@ const element_functions element_function_table[element_count] = {
     {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
     {"WIRE",  wire_update, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
-    {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
+    {"FIGH",  figh_update, stickman_graphics}, // 158 figh_update, stickman_graphics
     {"FRAY",  NULL, NULL}, // 159 fray_update
     {"RPEL",  NULL, NULL}, // 160 rpel_update
     {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics

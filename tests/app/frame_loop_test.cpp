@@ -2,6 +2,8 @@
 // player figures' element, the intro text and paused frames.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string.h>
 
 #include <string>
@@ -176,6 +178,33 @@ TEST_F(FrameLoopRun, IntroAndNoticeAreDrawn)
             notice_ink += video_buffer[y * screen_width + x] != 0;
     EXPECT_GT(intro_ink, 50);
     EXPECT_GT(notice_ink, 20);
+}
+
+// A key event as the window would deliver it.
+static void push_key(int type, int sym)
+{
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = (Uint8)type;
+    e.key.type = (Uint8)type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = (SDLKey)sym;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(FrameLoopRun, PlayerKeysSteerTheFigures)
+{
+    stkm_figure.command = stk2_figure.command = 0;
+    push_key(SDL_KEYDOWN, SDLK_RIGHT);
+    ASSERT_EQ(app_run_frame(), 0);
+    EXPECT_EQ(stkm_figure.command, 0x2) << "the right arrow walks player 1 right";
+    push_key(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(app_run_frame(), 0);
+    EXPECT_EQ(stk2_figure.command, 0x4) << "w makes player 2 jump";
+    push_key(SDL_KEYUP, SDLK_RIGHT);
+    ASSERT_EQ(app_run_frame(), 0);
+    EXPECT_EQ(stkm_figure.command, 0);
+    EXPECT_EQ((uint8_t)stkm_figure.previous_command, 0x2) << "the facing is kept for shots";
 }
 
 } // namespace
