@@ -11,6 +11,7 @@
 
 #include "elements/burning.h"
 #include "elements/graphics.h"
+#include "sim/life.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -108,7 +109,7 @@ const element_functions element_function_table[element_count] = {
     {"RIME",  NULL, NULL}, //  91 rime_update
     {"FOG",   NULL, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
-    {"LOVE",  NULL, NULL}, //  94 love_update
+    {"LOVE",  love_update, NULL}, //  94 love_update
     {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
     {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
     {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
@@ -116,7 +117,7 @@ const element_functions element_function_table[element_count] = {
     {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
     {"FRZW",  NULL, NULL}, // 101 frzw_update
-    {"GRAV",  NULL, grav_graphics}, // 102 love_update, grav_graphics
+    {"GRAV",  love_update, grav_graphics}, // 102 love_update, grav_graphics
     {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
     {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
     {"BIZS",  NULL, bizr_graphics}, // 105 bizr_update, bizr_graphics
@@ -137,7 +138,7 @@ const element_functions element_function_table[element_count] = {
     {"SHD2",  NULL, NULL}, // 120 shd2_update
     {"SHD3",  NULL, NULL}, // 121 shd3_update
     {"SHD4",  NULL, NULL}, // 122 shd4_update
-    {"LOLZ",  NULL, NULL}, // 123 love_update
+    {"LOLZ",  love_update, NULL}, // 123 love_update
     {"WIFI",  NULL, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
     {"ARAY",  NULL, NULL}, // 126 aray_update
