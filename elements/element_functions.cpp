@@ -11,6 +11,7 @@
 
 #include "elements/burning.h"
 #include "elements/graphics.h"
+#include "elements/portal.h"
 #include "sim/life.h"
 
 // ORDER ELEM
@@ -124,8 +125,8 @@ const element_functions element_function_table[element_count] = {
     {"INST",  NULL, NULL}, // 106
     {"ISOZ",  NULL, NULL}, // 107 isoz_update
     {"ISZS",  NULL, NULL}, // 108 isoz_update
-    {"PRTI",  NULL, NULL}, // 109 prti_update, prti_graphics
-    {"PRTO",  NULL, NULL}, // 110 prto_update, prto_graphics
+    {"PRTI",  prti_update, prti_graphics}, // 109 prti_update, prti_graphics
+    {"PRTO",  prto_update, prto_graphics}, // 110 prto_update, prto_graphics
     {"PSTE",  NULL, NULL}, // 111
     {"PSTS",  NULL, NULL}, // 112
     {"ANAR",  anar_update, NULL}, // 113 anar_update
@@ -184,8 +185,8 @@ const element_functions element_function_table[element_count] = {
     {"ANIM",  NULL, NULL}, // 166 anim_update
     {"INDI",  NULL, NULL}, // 167
     {"OTWR",  NULL, NULL}, // 168
-    {"PPTI",  NULL, NULL}, // 169 prti_update, ppti_graphics
-    {"PPTO",  NULL, NULL}, // 170 prto_update, ppto_graphics
+    {"PPTI",  prti_update, ppti_graphics}, // 169 prti_update, ppti_graphics
+    {"PPTO",  prto_update, ppto_graphics}, // 170 prto_update, ppto_graphics
     {"VIRS",  NULL, NULL}, // 171 virs_update
     {"VRSS",  NULL, NULL}, // 172 virs_update
     {"VRSG",  NULL, NULL}, // 173 virs_update
