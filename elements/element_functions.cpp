@@ -11,6 +11,7 @@
 
 #include "elements/burning.h"
 #include "elements/graphics.h"
+#include "elements/pipe.h"
 #include "elements/portal.h"
 #include "sim/life.h"
 
@@ -115,7 +116,7 @@ const element_functions element_function_table[element_count] = {
     {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
     {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  NULL, NULL}, //  98 fwrk_update
-    {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
+    {"PIPE",  pipe_update, pipe_graphics}, //  99 pipe_update, pipe_graphics
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
     {"FRZW",  NULL, NULL}, // 101 frzw_update
     {"GRAV",  love_update, grav_graphics}, // 102 love_update, grav_graphics
@@ -177,7 +178,7 @@ const element_functions element_function_table[element_count] = {
     {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
     {"FRAY",  NULL, NULL}, // 159 fray_update
     {"RPEL",  NULL, NULL}, // 160 rpel_update
-    {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics
+    {"PPIP",  pipe_update, pipe_graphics}, // 161 pipe_update, pipe_graphics
     {"DTEC",  NULL, dtec_graphics}, // 162 dtec_update, dtec_graphics
     {"DMG",   NULL, dmg_graphics}, // 163 dmg_update, dmg_graphics
     {"TSNS",  NULL, NULL}, // 164 tsns_update
