@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "elements/burning.h"
+#include "elements/force.h"
 #include "elements/graphics.h"
 #include "elements/pipe.h"
 #include "elements/portal.h"
@@ -154,14 +155,14 @@ const element_functions element_function_table[element_count] = {
     {"EMP",   NULL, emp_graphics}, // 134 emp_update, emp_graphics
     {"BREL",  NULL, NULL}, // 135 brel_update
     {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
-    {"ACEL",  NULL, acel_graphics}, // 137 acel_update, acel_graphics
-    {"DCEL",  NULL, dcel_graphics}, // 138 dcel_update, dcel_graphics
+    {"ACEL",  acel_update, acel_graphics}, // 137 acel_update, acel_graphics
+    {"DCEL",  dcel_update, dcel_graphics}, // 138 dcel_update, dcel_graphics
     {"TNT",   NULL, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
-    {"TTAN",  NULL, NULL}, // 144 ttan_update
+    {"TTAN",  ttan_update, NULL}, // 144 ttan_update
     {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
     {"EMBR",  embr_update, embr_graphics}, // 147 embr_update, embr_graphics
@@ -176,8 +177,8 @@ const element_functions element_function_table[element_count] = {
     {"WIRE",  NULL, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
-    {"FRAY",  NULL, NULL}, // 159 fray_update
-    {"RPEL",  NULL, NULL}, // 160 rpel_update
+    {"FRAY",  fray_update, NULL}, // 159 fray_update
+    {"RPEL",  rpel_update, NULL}, // 160 rpel_update
     {"PPIP",  pipe_update, pipe_graphics}, // 161 pipe_update, pipe_graphics
     {"DTEC",  NULL, dtec_graphics}, // 162 dtec_update, dtec_graphics
     {"DMG",   NULL, dmg_graphics}, // 163 dmg_update, dmg_graphics
