@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "elements/element_functions.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "tests/sim/installed_functions.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class BallsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
+        functions.install();
         sim_build_move_table();
         srand(1);
         sim_reset();
@@ -37,11 +37,13 @@ protected:
     }
     void TearDown() override
     {
+        functions.restore();
         brush_shape = saved_shape;
         msrotation = 0;
         ball_join_last = 1;
     }
     int saved_shape = 0;
+    installed_functions functions;
 
     static void floor_at(int y, int x1, int x2)
     {

@@ -6,13 +6,13 @@
 #include <set>
 #include <utility>
 
-#include "elements/element_functions.h"
 #include "elements/side_tables.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
 #include "sim/life.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "tests/sim/installed_functions.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class LifeStepTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
+        functions.install();
         srand(1);
         sim_reset();
         paused = 0;
@@ -30,6 +30,12 @@ protected:
         life_present = 0;
         love_present = lolz_present = grav_present = 0;
     }
+    void TearDown() override
+    {
+        functions.restore();
+        life_step_interval = 1;
+    }
+    installed_functions functions;
 
     static int cell(int x, int y, int rule = 0)
     {
