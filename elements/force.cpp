@@ -84,7 +84,8 @@ int fray_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
 
 int rpel_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
-    double f = ((double)parts[i].temp - 273.15) * 0.1;
+    // In single precision, as FRAY's: 273.15 K gives exactly no force.
+    double f = (parts[i].temp - 273.15f) * 0.1f;
     for (int k = 0; k < rpel_picks; k++) {
         int rx = util_rand() % 20;
         int ry = util_rand() % 20;
