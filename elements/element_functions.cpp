@@ -11,8 +11,11 @@
 
 #include "elements/burning.h"
 #include "elements/electricity.h"
+#include "elements/force.h"
 #include "elements/graphics.h"
 #include "elements/ligh.h"
+#include "elements/pipe.h"
+#include "elements/portal.h"
 #include "elements/ray_devices.h"
 #include "elements/stickman.h"
 #include "elements/tron.h"
@@ -113,23 +116,23 @@ const element_functions element_function_table[element_count] = {
     {"RIME",  NULL, NULL}, //  91 rime_update
     {"FOG",   NULL, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
-    {"LOVE",  NULL, NULL}, //  94 love_update
+    {"LOVE",  love_update, NULL}, //  94 love_update
     {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
     {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
     {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  NULL, NULL}, //  98 fwrk_update
-    {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
+    {"PIPE",  pipe_update, pipe_graphics}, //  99 pipe_update, pipe_graphics
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
     {"FRZW",  NULL, NULL}, // 101 frzw_update
-    {"GRAV",  NULL, grav_graphics}, // 102 love_update, grav_graphics
+    {"GRAV",  love_update, grav_graphics}, // 102 love_update, grav_graphics
     {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
     {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
     {"BIZS",  NULL, bizr_graphics}, // 105 bizr_update, bizr_graphics
     {"INST",  NULL, NULL}, // 106
     {"ISOZ",  NULL, NULL}, // 107 isoz_update
     {"ISZS",  NULL, NULL}, // 108 isoz_update
-    {"PRTI",  NULL, NULL}, // 109 prti_update, prti_graphics
-    {"PRTO",  NULL, NULL}, // 110 prto_update, prto_graphics
+    {"PRTI",  prti_update, prti_graphics}, // 109 prti_update, prti_graphics
+    {"PRTO",  prto_update, prto_graphics}, // 110 prto_update, prto_graphics
     {"PSTE",  NULL, NULL}, // 111
     {"PSTS",  NULL, NULL}, // 112
     {"ANAR",  anar_update, NULL}, // 113 anar_update
@@ -142,7 +145,7 @@ const element_functions element_function_table[element_count] = {
     {"SHD2",  NULL, NULL}, // 120 shd2_update
     {"SHD3",  NULL, NULL}, // 121 shd3_update
     {"SHD4",  NULL, NULL}, // 122 shd4_update
-    {"LOLZ",  NULL, NULL}, // 123 love_update
+    {"LOLZ",  love_update, NULL}, // 123 love_update
     {"WIFI",  wifi_update, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
     {"ARAY",  aray_update, NULL}, // 126 aray_update
@@ -156,14 +159,14 @@ const element_functions element_function_table[element_count] = {
     {"EMP",   emp_update, emp_graphics}, // 134 emp_update, emp_graphics
     {"BREL",  NULL, NULL}, // 135 brel_update
     {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
-    {"ACEL",  NULL, acel_graphics}, // 137 acel_update, acel_graphics
-    {"DCEL",  NULL, dcel_graphics}, // 138 dcel_update, dcel_graphics
+    {"ACEL",  acel_update, acel_graphics}, // 137 acel_update, acel_graphics
+    {"DCEL",  dcel_update, dcel_graphics}, // 138 dcel_update, dcel_graphics
     {"TNT",   NULL, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  tron_update, tron_graphics}, // 143 tron_update, tron_graphics
-    {"TTAN",  NULL, NULL}, // 144 ttan_update
+    {"TTAN",  ttan_update, NULL}, // 144 ttan_update
     {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
     {"EMBR",  embr_update, embr_graphics}, // 147 embr_update, embr_graphics
@@ -178,9 +181,9 @@ const element_functions element_function_table[element_count] = {
     {"WIRE",  wire_update, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  figh_update, stickman_graphics}, // 158 figh_update, stickman_graphics
-    {"FRAY",  NULL, NULL}, // 159 fray_update
-    {"RPEL",  NULL, NULL}, // 160 rpel_update
-    {"PPIP",  NULL, NULL}, // 161 pipe_update, pipe_graphics
+    {"FRAY",  fray_update, NULL}, // 159 fray_update
+    {"RPEL",  rpel_update, NULL}, // 160 rpel_update
+    {"PPIP",  pipe_update, pipe_graphics}, // 161 pipe_update, pipe_graphics
     {"DTEC",  dtec_update, dtec_graphics}, // 162 dtec_update, dtec_graphics
     {"DMG",   NULL, dmg_graphics}, // 163 dmg_update, dmg_graphics
     {"TSNS",  tsns_update, NULL}, // 164 tsns_update
@@ -188,8 +191,8 @@ const element_functions element_function_table[element_count] = {
     {"ANIM",  anim_update, NULL}, // 166 anim_update
     {"INDI",  NULL, NULL}, // 167
     {"OTWR",  NULL, NULL}, // 168
-    {"PPTI",  NULL, NULL}, // 169 prti_update, ppti_graphics
-    {"PPTO",  NULL, NULL}, // 170 prto_update, ppto_graphics
+    {"PPTI",  prti_update, ppti_graphics}, // 169 prti_update, ppti_graphics
+    {"PPTO",  prto_update, ppto_graphics}, // 170 prto_update, ppto_graphics
     {"VIRS",  NULL, NULL}, // 171 virs_update
     {"VRSS",  NULL, NULL}, // 172 virs_update
     {"VRSG",  NULL, NULL}, // 173 virs_update

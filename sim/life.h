@@ -18,7 +18,11 @@ extern int32_t life_generation;
 
 // One Life step over the live area; clears life_present and life_step_counter.
 void sim_step_life(void);
-// One step of the LOVE and LOLZ stamp patterns.
+// One step of the LOVE and LOLZ stamp patterns; clears their present flags.
 void sim_step_patterns(void);
+
+// Update function of LOVE, LOLZ and GRAV: notes that the element is present
+// this frame, for the automata and the GRAV colour cycle. Always 0.
+int love_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours);
 
 #endif

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include "app/util_random.h"
+#include "elements/pipe.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
@@ -393,11 +394,7 @@ static int move_enter_pipe(const move_state *m, particle *p)
     particle *pipe = &parts[map_index(w)];
     if (pipe->tmp & 0xFF)
         return 0;
-    pipe->tmp = (pipe->tmp & ~0xFF) | m->t;
-    pipe->temp = p->temp;
-    pipe->aux0 = (float)p->tmp;
-    pipe->tmp2 = p->life;
-    pipe->aux1 = (float)p->ctype;
+    pipe_load_store(map_index(w), m->i);
     sim_kill_particle(m->i);
     return 1;
 }

@@ -99,10 +99,13 @@ void sim_release_particle_state(int i)
     default:
         break;
     }
-    if (elem_has(p->type, prop_moving_solid) && p->tmp2 >= 0 && p->tmp2 < max_balls) {
+    // Leaving the ball also ends the membership, so a particle retyped into a
+    // moving solid again, or released twice, is never counted off twice.
+    if (elem_has(p->type, prop_moving_solid) && p->tmp2 >= 0 && p->tmp2 < ball_none) {
         ball_members[p->tmp2]--;
         if (ball_first[p->tmp2] == i + 1)
             ball_first[p->tmp2] = 0;
+        p->tmp2 = ball_none;
     }
     // The buffer belongs to the particle whatever its element has become.
     if (p->frames) {

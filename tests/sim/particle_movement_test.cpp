@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include "app/app_state.h"
+#include "elements/pipe.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
 #include "sim/movement_rules.h"
@@ -292,8 +293,8 @@ TEST_F(ParticleMovementTest, EmptyPipeTakesInAPhoton)
     EXPECT_EQ(parts[p].type, 0);
     EXPECT_EQ(parts[pipe].tmp & 0xFF, EL_PHOT);
     EXPECT_EQ(parts[pipe].tmp2, 679) << "the photon's life after this frame's countdown";
-    EXPECT_FLOAT_EQ(parts[pipe].aux0, 7);
-    EXPECT_FLOAT_EQ(parts[pipe].aux1, (float)0x1F00);
+    EXPECT_EQ(pipe_store_get(parts[pipe].aux0), 7);
+    EXPECT_EQ(pipe_store_get(parts[pipe].aux1), 0x1F00);
 
     // A full pipe does not: the photon reflects off the pipes.
     int q = put(100, 100, EL_PHOT);
