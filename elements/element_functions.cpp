@@ -19,6 +19,7 @@
 #include "elements/ray_devices.h"
 #include "elements/stickman.h"
 #include "elements/tron.h"
+#include "sim/life.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {

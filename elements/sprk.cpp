@@ -12,6 +12,7 @@
 
 #include "app/util_random.h"
 #include "elements/burning.h"
+#include "elements/pipe.h"
 #include "elements/spark.h"
 #include "sim/drawing.h"
 #include "sim/element_table.h"
@@ -263,7 +264,9 @@ static void sprk_conduct(int i, int x, int y, int s, int R)
             L = p->life;
             if ((s == EL_PSCN || s == EL_NSCN) && L <= 3)
                 sprk_power_devices(s, j, r, dx, dy);
-            // PPIP triggering by silicon and INST sparks waits for the pipes.
+            if (r == EL_PPIP && !shielded && L == 3 &&
+                (s == EL_PSCN || s == EL_NSCN || s == EL_INST))
+                ppip_flood_trigger(nx, ny, s);
             int ok = !shielded && (elem_has(r, prop_conducts) || r == EL_INST || r == EL_QRTZ);
             if (ok && s != EL_COND && d == 4 && s != EL_SWCH && r != EL_SWCH)
                 ok = 0;

@@ -3,6 +3,8 @@
 // lightning, long range).
 #include "tests/elements/electricity_fixture.h"
 
+#include "elements/pipe.h"
+
 #include <vector>
 
 namespace {
@@ -405,6 +407,31 @@ TEST_F(SprkTest, CoilThrowsLightningByItsSize)
     int dx = sim_round(parts[made].x) - 300, dy = sim_round(parts[made].y) - 200;
     EXPECT_TRUE(dx == -2 || dx == 0 || dx == 2) << dx;
     EXPECT_TRUE(dy == -2 || dy == 0 || dy == 2) << dy;
+}
+
+// Silicon and INST sparks of life 3 set a powered pipe's pending trigger;
+// other sparks, other lives and shielded pipes leave it alone.
+TEST_F(SprkTest, SparksTriggerPoweredPipes)
+{
+    struct Case { int conductor, life; uint32_t bit; } cases[] = {
+        {EL_PSCN, 3, ppip_pending_on},
+        {EL_NSCN, 3, ppip_pending_off},
+        {EL_INST, 3, ppip_pending_reverse},
+        {EL_PSCN, 4, 0},
+        {EL_PSCN, 2, 0},
+        {EL_METL, 3, 0},
+    };
+    for (const Case &c : cases) {
+        sim_reset();
+        int s = spark(100, 100, c.conductor, c.life);
+        int pipe = place(101, 100, EL_PPIP);
+        ppip_changed = 0;
+        run(sprk_update, s);
+        uint32_t pending = (uint32_t)parts[pipe].tmp &
+                           (ppip_pending_on | ppip_pending_off | ppip_pending_reverse);
+        EXPECT_EQ(pending, c.bit) << c.conductor << " life " << c.life;
+        EXPECT_EQ(ppip_changed, c.bit != 0) << c.conductor << " life " << c.life;
+    }
 }
 
 } // namespace
