@@ -53,6 +53,13 @@ protected:
         if (grav_mass_map)
             memset(grav_mass_map, 0, sizeof(float) * cell_cols * cell_rows);
     }
+    // Removes every particle, keeping the maps and fields: cheaper than a
+    // reset between the trials of a loop.
+    static void remove_all()
+    {
+        for (int k = 0; k <= last_index; k++)
+            sim_kill_particle(k);
+    }
     static int place(int x, int y, int t)
     {
         int i = sim_create_particle(create_unchecked, x, y, t);
