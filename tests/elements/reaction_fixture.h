@@ -83,11 +83,11 @@ protected:
         for (int k = 0; k < n; k++)
             sim_update_frame();
     }
-    // Live particles of element t.
+    // Live particles of element t (none lies above last_index).
     static int count(int t)
     {
         int n = 0;
-        for (int k = 0; k < max_parts; k++)
+        for (int k = 0; k <= last_index; k++)
             n += parts[k].type == t;
         return n;
     }
