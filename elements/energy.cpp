@@ -113,8 +113,9 @@ static void neut_split_deut(int j, int nx, int ny)
     sim_kill_particle(j);
 }
 
-// The slow transmutations: element from, chance in `range`, element to, and
-// whether the neighbour is re-created (fresh record) rather than retyped.
+// The slow transmutations: element from, its chance rand() % range < below,
+// element to, and whether the neighbour is re-created (a fresh record)
+// rather than retyped.
 struct neut_transmutation {
     int from, below, range, to, recreate;
 };
