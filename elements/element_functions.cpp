@@ -11,7 +11,10 @@
 
 #include "elements/burning.h"
 #include "elements/electricity.h"
+#include "elements/energy.h"
+#include "elements/explosives.h"
 #include "elements/force.h"
+#include "elements/fusion.h"
 #include "elements/graphics.h"
 #include "elements/ligh.h"
 #include "elements/pipe.h"
@@ -41,8 +44,8 @@ const element_functions element_function_table[element_count] = {
     {"SPRK",  sprk_update, sprk_graphics}, //  15 sprk_update, sprk_graphics
     {"SNOW",  NULL, NULL}, //  16 ice_update
     {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
-    {"NEUT",  NULL, neut_graphics}, //  18 neut_update, neut_graphics
-    {"PLUT",  NULL, NULL}, //  19 plut_update
+    {"NEUT",  neut_update, neut_graphics}, //  18 neut_update, neut_graphics
+    {"PLUT",  plut_update, NULL}, //  19 plut_update
     {"PLNT",  NULL, plnt_graphics}, //  20 plnt_update, plnt_graphics
     {"ACID",  NULL, acid_graphics}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
@@ -54,8 +57,8 @@ const element_functions element_function_table[element_count] = {
     {"DMND",  NULL, NULL}, //  28
     {"BMTL",  NULL, NULL}, //  29 bmtl_update
     {"BRMT",  NULL, NULL}, //  30 brmt_update
-    {"PHOT",  NULL, phot_graphics}, //  31 phot_update, phot_graphics
-    {"URAN",  NULL, NULL}, //  32 uran_update
+    {"PHOT",  phot_update, phot_graphics}, //  31 phot_update, phot_graphics
+    {"URAN",  uran_update, NULL}, //  32 uran_update
     {"WAX",   NULL, NULL}, //  33
     {"MWAX",  NULL, NULL}, //  34
     {"PSCN",  NULL, NULL}, //  35
@@ -75,7 +78,7 @@ const element_functions element_function_table[element_count] = {
     {"PLSM",  fire_update, plsm_graphics}, //  49 fire_update, plsm_graphics
     {"ETRD",  NULL, NULL}, //  50
     {"NICE",  NULL, NULL}, //  51
-    {"NBLE",  NULL, NULL}, //  52 nble_update
+    {"NBLE",  nble_update, NULL}, //  52 nble_update
     {"BTRY",  btry_update, NULL}, //  53 btry_update
     {"LCRY",  lcry_update, lcry_graphics}, //  54 lcry_update, lcry_graphics
     {"STKM",  stkm_update, stickman_graphics}, //  55 stkm_update, stickman_graphics
@@ -92,10 +95,10 @@ const element_functions element_function_table[element_count] = {
     {"GLOW",  NULL, glow_graphics}, //  66 glow_update, glow_graphics
     {"BRCK",  NULL, brck_graphics}, //  67 brck_graphics
     {"CFLM",  NULL, cflm_graphics}, //  68 cflm_graphics
-    {"FIRW",  NULL, firw_graphics}, //  69 firw_update, firw_graphics
+    {"FIRW",  firw_update, firw_graphics}, //  69 firw_update, firw_graphics
     {"FUSE",  fuse_update, NULL}, //  70 fuse_update
     {"FSEP",  fsep_update, NULL}, //  71 fsep_update
-    {"AMTR",  NULL, NULL}, //  72 amtr_update
+    {"AMTR",  amtr_update, NULL}, //  72 amtr_update
     {"BCOL",  bcol_update, coal_graphics}, //  73 bcol_update, coal_graphics
     {"PCLN",  NULL, pcln_graphics}, //  74 pcln_graphics
     {"HSWC",  NULL, hswc_graphics}, //  75 hswc_graphics
@@ -112,16 +115,16 @@ const element_functions element_function_table[element_count] = {
     {"CAUS",  NULL, NULL}, //  86 caus_update
     {"LIGH",  ligh_update, ligh_graphics}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
-    {"DEST",  NULL, dest_graphics}, //  89 dest_update, dest_graphics
+    {"DEST",  dest_update, dest_graphics}, //  89 dest_update, dest_graphics
     {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
     {"RIME",  NULL, NULL}, //  91 rime_update
     {"FOG",   NULL, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
     {"LOVE",  love_update, NULL}, //  94 love_update
     {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
-    {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
+    {"WARP",  warp_update, warp_graphics}, //  96 warp_update, warp_graphics
     {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
-    {"FWRK",  NULL, NULL}, //  98 fwrk_update
+    {"FWRK",  fwrk_update, NULL}, //  98 fwrk_update
     {"PIPE",  pipe_update, pipe_graphics}, //  99 pipe_update, pipe_graphics
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
     {"FRZW",  NULL, NULL}, // 101 frzw_update
@@ -130,8 +133,8 @@ const element_functions element_function_table[element_count] = {
     {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
     {"BIZS",  NULL, bizr_graphics}, // 105 bizr_update, bizr_graphics
     {"INST",  NULL, NULL}, // 106
-    {"ISOZ",  NULL, NULL}, // 107 isoz_update
-    {"ISZS",  NULL, NULL}, // 108 isoz_update
+    {"ISOZ",  isoz_update, NULL}, // 107 isoz_update
+    {"ISZS",  isoz_update, NULL}, // 108 isoz_update
     {"PRTI",  prti_update, prti_graphics}, // 109 prti_update, prti_graphics
     {"PRTO",  prto_update, prto_graphics}, // 110 prto_update, prto_graphics
     {"PSTE",  NULL, NULL}, // 111
@@ -152,41 +155,41 @@ const element_functions element_function_table[element_count] = {
     {"ARAY",  aray_update, NULL}, // 126 aray_update
     {"BRAY",  NULL, bray_graphics}, // 127 bray_graphics
     {"STK2",  stk2_update, stickman_graphics}, // 128 stk2_update, stickman_graphics
-    {"BOMB",  NULL, bomb_graphics}, // 129 bomb_update, bomb_graphics
+    {"BOMB",  bomb_update, bomb_graphics}, // 129 bomb_update, bomb_graphics
     {"C-5",   c5_update, NULL}, // 130 c5_update
-    {"SING",  NULL, NULL}, // 131 sing_update
+    {"SING",  sing_update, NULL}, // 131 sing_update
     {"QRTZ",  NULL, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
     {"PQRT",  NULL, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
     {"EMP",   emp_update, emp_graphics}, // 134 emp_update, emp_graphics
     {"BREL",  NULL, NULL}, // 135 brel_update
-    {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
+    {"ELEC",  elec_update, elec_graphics}, // 136 elec_update, elec_graphics
     {"ACEL",  acel_update, acel_graphics}, // 137 acel_update, acel_graphics
     {"DCEL",  dcel_update, dcel_graphics}, // 138 dcel_update, dcel_graphics
-    {"TNT",   NULL, NULL}, // 139 tnt_update
+    {"TNT",   tnt_update, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  tron_update, tron_graphics}, // 143 tron_update, tron_graphics
     {"TTAN",  ttan_update, NULL}, // 144 ttan_update
-    {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
+    {"EXOT",  exot_update, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
     {"EMBR",  embr_update, embr_graphics}, // 147 embr_update, embr_graphics
-    {"HYGN",  NULL, NULL}, // 148 hygn_update
+    {"HYGN",  hygn_update, NULL}, // 148 hygn_update
     {"SOAP",  NULL, NULL}, // 149 soap_update
-    {"BHOL",  NULL, NULL}, // 150 bhol_update
-    {"WHOL",  NULL, NULL}, // 151 whol_update
+    {"BHOL",  bhol_update, NULL}, // 150 bhol_update
+    {"WHOL",  whol_update, NULL}, // 151 whol_update
     {"MERC",  NULL, NULL}, // 152 merc_update
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
     {"GPMP",  NULL, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
     {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
     {"WIRE",  wire_update, wire_graphics}, // 156 wire_update, wire_graphics
-    {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
+    {"GBMB",  gbmb_update, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  figh_update, stickman_graphics}, // 158 figh_update, stickman_graphics
     {"FRAY",  fray_update, NULL}, // 159 fray_update
     {"RPEL",  rpel_update, NULL}, // 160 rpel_update
     {"PPIP",  pipe_update, pipe_graphics}, // 161 pipe_update, pipe_graphics
     {"DTEC",  dtec_update, dtec_graphics}, // 162 dtec_update, dtec_graphics
-    {"DMG",   NULL, dmg_graphics}, // 163 dmg_update, dmg_graphics
+    {"DMG",   dmg_update, dmg_graphics}, // 163 dmg_update, dmg_graphics
     {"TSNS",  tsns_update, NULL}, // 164 tsns_update
     {"BALL",  NULL, NULL}, // 165
     {"ANIM",  anim_update, NULL}, // 166 anim_update
@@ -203,7 +206,7 @@ const element_functions element_function_table[element_count] = {
     {"RAZR",  NULL, NULL}, // 177
     {"COND",  NULL, NULL}, // 178
     {"PWHT",  NULL, pwht_graphics}, // 179 pwht_update, pwht_graphics
-    {"EXPL",  NULL, expl_graphics}, // 180 expl_update, expl_graphics
+    {"EXPL",  expl_update, expl_graphics}, // 180 expl_update, expl_graphics
 };
 
 void elem_install_functions(void)
