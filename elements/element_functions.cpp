@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "elements/burning.h"
+#include "elements/cloners.h"
 #include "elements/graphics.h"
 
 // ORDER ELEM
@@ -99,7 +100,7 @@ const element_functions element_function_table[element_count] = {
     {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
     {"STOR",  NULL, stor_graphics}, //  83 stor_update, stor_graphics
     {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
-    {"CONV",  NULL, NULL}, //  85 conv_update
+    {"CONV",  conv_update, NULL}, //  85 conv_update
     {"CAUS",  NULL, NULL}, //  86 caus_update
     {"LIGH",  NULL, NULL}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
