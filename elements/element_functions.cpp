@@ -11,6 +11,7 @@
 
 #include "elements/burning.h"
 #include "elements/cloners.h"
+#include "elements/devices.h"
 #include "elements/graphics.h"
 
 // ORDER ELEM
@@ -112,7 +113,7 @@ const element_functions element_function_table[element_count] = {
     {"LOVE",  NULL, NULL}, //  94 love_update
     {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
     {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
-    {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
+    {"PUMP",  pump_update, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  NULL, NULL}, //  98 fwrk_update
     {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
@@ -169,7 +170,7 @@ const element_functions element_function_table[element_count] = {
     {"WHOL",  NULL, NULL}, // 151 whol_update
     {"MERC",  NULL, NULL}, // 152 merc_update
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
-    {"GPMP",  NULL, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
+    {"GPMP",  gpmp_update, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
     {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
     {"WIRE",  NULL, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
@@ -194,7 +195,7 @@ const element_functions element_function_table[element_count] = {
     {"PINV",  NULL, pinv_graphics}, // 176 pinv_graphics
     {"RAZR",  NULL, NULL}, // 177
     {"COND",  NULL, NULL}, // 178
-    {"PWHT",  NULL, pwht_graphics}, // 179 pwht_update, pwht_graphics
+    {"PWHT",  pwht_update, pwht_graphics}, // 179 pwht_update, pwht_graphics
     {"EXPL",  NULL, expl_graphics}, // 180 expl_update, expl_graphics
 };
 
