@@ -13,12 +13,13 @@
 #include "elements/cloners.h"
 #include "elements/devices.h"
 #include "elements/graphics.h"
+#include "elements/waters.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
     {"",      NULL, NULL}, //   0
     {"DUST",  NULL, NULL}, //   1
-    {"WATR",  NULL, NULL}, //   2 watr_update
+    {"WATR",  watr_update, NULL}, //   2 watr_update
     {"OIL",   NULL, NULL}, //   3
     {"FIRE",  fire_update, fire_graphics}, //   4 fire_update, fire_graphics
     {"STNE",  NULL, NULL}, //   5
@@ -29,21 +30,21 @@ const element_functions element_function_table[element_count] = {
     {"GAS",   NULL, NULL}, //  10
     {"C-4",   NULL, NULL}, //  11
     {"GOO",   NULL, NULL}, //  12 goo_update
-    {"ICE",   NULL, NULL}, //  13 ice_update
+    {"ICE",   ice_update, NULL}, //  13 ice_update
     {"METL",  NULL, NULL}, //  14
     {"SPRK",  NULL, sprk_graphics}, //  15 sprk_update, sprk_graphics
-    {"SNOW",  NULL, NULL}, //  16 ice_update
+    {"SNOW",  ice_update, NULL}, //  16 ice_update
     {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
     {"NEUT",  NULL, neut_graphics}, //  18 neut_update, neut_graphics
     {"PLUT",  NULL, NULL}, //  19 plut_update
     {"PLNT",  NULL, plnt_graphics}, //  20 plnt_update, plnt_graphics
-    {"ACID",  NULL, acid_graphics}, //  21 acid_update, acid_graphics
+    {"ACID",  acid_update, acid_graphics}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
     {"WTRV",  wtrv_update, NULL}, //  23 wtrv_update
     {"CNCT",  NULL, NULL}, //  24
-    {"DSTW",  NULL, NULL}, //  25 dstw_update
+    {"DSTW",  dstw_update, NULL}, //  25 dstw_update
     {"SALT",  NULL, NULL}, //  26
-    {"SLTW",  NULL, NULL}, //  27 sltw_update
+    {"SLTW",  sltw_update, NULL}, //  27 sltw_update
     {"DMND",  NULL, NULL}, //  28
     {"BMTL",  NULL, NULL}, //  29 bmtl_update
     {"BRMT",  NULL, NULL}, //  30 brmt_update
@@ -82,7 +83,7 @@ const element_functions element_function_table[element_count] = {
     {"YEST",  NULL, NULL}, //  63 yest_update
     {"DYST",  NULL, NULL}, //  64
     {"THRM",  thrm_update, NULL}, //  65 thrm_update
-    {"GLOW",  NULL, glow_graphics}, //  66 glow_update, glow_graphics
+    {"GLOW",  glow_update, glow_graphics}, //  66 glow_update, glow_graphics
     {"BRCK",  NULL, brck_graphics}, //  67 brck_graphics
     {"CFLM",  NULL, cflm_graphics}, //  68 cflm_graphics
     {"FIRW",  NULL, firw_graphics}, //  69 firw_update, firw_graphics
@@ -93,22 +94,22 @@ const element_functions element_function_table[element_count] = {
     {"PCLN",  NULL, pcln_graphics}, //  74 pcln_graphics
     {"HSWC",  NULL, hswc_graphics}, //  75 hswc_graphics
     {"IRON",  NULL, NULL}, //  76 iron_update
-    {"MORT",  NULL, NULL}, //  77 mort_update
+    {"MORT",  mort_update, NULL}, //  77 mort_update
     {"LIFE",  NULL, life_graphics}, //  78 life_graphics
     {"DLAY",  NULL, dlay_graphics}, //  79 dlay_update, dlay_graphics
-    {"CO2",   NULL, NULL}, //  80 co2_update
+    {"CO2",   co2_update, NULL}, //  80 co2_update
     {"DRIC",  NULL, NULL}, //  81
-    {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
+    {"BUBW",  bubw_update, bubw_graphics}, //  82 bubw_update, bubw_graphics
     {"STOR",  NULL, stor_graphics}, //  83 stor_update, stor_graphics
     {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
     {"CONV",  conv_update, NULL}, //  85 conv_update
-    {"CAUS",  NULL, NULL}, //  86 caus_update
+    {"CAUS",  caus_update, NULL}, //  86 caus_update
     {"LIGH",  NULL, NULL}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
     {"DEST",  NULL, dest_graphics}, //  89 dest_update, dest_graphics
     {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
-    {"RIME",  NULL, NULL}, //  91 rime_update
-    {"FOG",   NULL, NULL}, //  92 fog_update
+    {"RIME",  rime_update, NULL}, //  91 rime_update
+    {"FOG",   fog_update, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
     {"LOVE",  NULL, NULL}, //  94 love_update
     {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
@@ -116,8 +117,8 @@ const element_functions element_function_table[element_count] = {
     {"PUMP",  pump_update, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  NULL, NULL}, //  98 fwrk_update
     {"PIPE",  NULL, NULL}, //  99 pipe_update, pipe_graphics
-    {"FRZZ",  NULL, NULL}, // 100 frzz_update
-    {"FRZW",  NULL, NULL}, // 101 frzw_update
+    {"FRZZ",  frzz_update, NULL}, // 100 frzz_update
+    {"FRZW",  frzw_update, NULL}, // 101 frzw_update
     {"GRAV",  NULL, grav_graphics}, // 102 love_update, grav_graphics
     {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
     {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
@@ -157,7 +158,7 @@ const element_functions element_function_table[element_count] = {
     {"DCEL",  NULL, dcel_graphics}, // 138 dcel_update, dcel_graphics
     {"TNT",   NULL, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
-    {"BOYL",  NULL, NULL}, // 141 boyl_update
+    {"BOYL",  boyl_update, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
     {"TTAN",  NULL, NULL}, // 144 ttan_update
@@ -171,7 +172,7 @@ const element_functions element_function_table[element_count] = {
     {"MERC",  NULL, NULL}, // 152 merc_update
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
     {"GPMP",  gpmp_update, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
-    {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
+    {"CLST",  clst_update, clst_graphics}, // 155 clst_update, clst_graphics
     {"WIRE",  NULL, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  NULL, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  NULL, NULL}, // 158 figh_update, stickman_graphics
