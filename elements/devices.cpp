@@ -104,7 +104,7 @@ static void pwht_retype(int j, int x, int y, void *ctx)
     int t = *(const int *)ctx;
     if (t == 0)
         sim_kill_particle(j);
-    else
+    else if (parts[j].type != t) // retyping drops side state: keep what stays
         sim_change_type(j, x, y, t);
 }
 

@@ -246,6 +246,11 @@ TEST_F(PwhtTest, RetypedBodyLeavesNoSideState)
     build(EL_ANIM);
     for (int k : body)
         ASSERT_NE(parts[k].frames, nullptr);
+    // Written over with its own element, an ANIM keeps its frames.
+    set_pwht(0, EL_ANIM, 1);
+    run_pwht();
+    for (int k : body)
+        EXPECT_NE(parts[k].frames, nullptr);
     set_pwht(0, EL_SAND, 1);
     run_pwht();
     for (int k : body) {
