@@ -188,22 +188,23 @@ int bubw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     return 0;
 }
 
+// At a random pixel of the 3 x 3 block, the row offset drawn first.
+static void co2_emit_beside(int x, int y, int t)
+{
+    int ry = util_rand() % 3;
+    int rx = util_rand() % 3;
+    int k = sim_create_particle(create_unchecked, x - 1 + rx, y - 1 + ry, t);
+    if (k >= 0)
+        parts[k].temp = fusion_temp_out;
+}
+
 // Very hot CO2 under great pressure fuses into oxygen, throwing a neutron.
 static void co2_fuse(int i, int x, int y)
 {
     sim_create_particle(i, x, y, EL_OXYG);
-    int rx = util_rand() % 3;
-    int ry = util_rand() % 3;
-    int k = sim_create_particle(create_unchecked, x - 1 + rx, y - 1 + ry, EL_NEUT);
-    if (k >= 0)
-        parts[k].temp = fusion_temp_out;
-    if (util_rand() % 50 == 0) {
-        rx = util_rand() % 3;
-        ry = util_rand() % 3;
-        k = sim_create_particle(create_unchecked, x - 1 + rx, y - 1 + ry, EL_ELEC);
-        if (k >= 0)
-            parts[k].temp = fusion_temp_out;
-    }
+    co2_emit_beside(x, y, EL_NEUT);
+    if (util_rand() % 50 == 0)
+        co2_emit_beside(x, y, EL_ELEC);
     parts[i].temp = fusion_temp_out;
     *water_cell_pressure(x, y) += 100.0f;
 }
