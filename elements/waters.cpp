@@ -17,6 +17,44 @@ enum {
 static const float rubidium_warm = 285.15f;
 static const float dstw_rubidium_warm = 12.0f;
 
+// Which elements each water reacts with, a bit per water: most neighbours
+// of a water are water, and one look-up passes over them.
+enum { partner_watr = 1, partner_dstw = 2, partner_sltw = 4 };
+
+struct water_partner_table {
+    uint8_t bits[256];
+};
+
+static constexpr water_partner_table water_partner_build()
+{
+    water_partner_table t{};
+    const int shared[] = {EL_SALT, EL_RBDM, EL_LRBD, EL_FIRE};
+    for (int e : shared)
+        t.bits[e] = partner_watr | partner_dstw | partner_sltw;
+    t.bits[EL_SLTW] |= partner_watr | partner_dstw;
+    t.bits[EL_WATR] |= partner_dstw;
+    t.bits[EL_PLNT] |= partner_sltw;
+    return t;
+}
+
+static constexpr water_partner_table water_partners = water_partner_build();
+
+// The map word at (nx, ny) when it lies in the scan and holds an element
+// the water (partner bit) reacts with, else 0. near_edge: the 5 x 5 block
+// may reach outside the scan, so each pixel is checked.
+static inline int32_t water_partner_at(int nx, int ny, int partner, int near_edge)
+{
+    if (near_edge && !water_scan_pixel(nx, ny))
+        return 0;
+    int32_t w = particle_map[ny][nx];
+    return (water_partners.bits[map_elem(w)] & partner) ? w : 0;
+}
+
+static inline int water_block_near_edge(int x, int y)
+{
+    return x < 2 || x > grid_width - 3 || y < 3 || y > grid_height - 3;
+}
+
 static int water_is_rubidium(int t)
 {
     return t == EL_RBDM || t == EL_LRBD;
@@ -50,11 +88,15 @@ static int water_quench(int i, int j)
 int watr_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     particle *p = &parts[i];
+    int near_edge = water_block_near_edge(x, y);
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
-            int j, tn;
-            if ((nx == x && ny == y) || !water_neighbour(nx, ny, 0, &j, &tn))
+            if (nx == x && ny == y)
                 continue;
+            int32_t w = water_partner_at(nx, ny, partner_watr, near_edge);
+            if (!w)
+                continue;
+            int j = map_index(w), tn = map_elem(w);
             if (tn == EL_SALT && util_rand() % 250 == 0) {
                 sim_change_type(i, x, y, EL_SLTW);
                 if (util_rand() % 3 == 0)
@@ -75,11 +117,15 @@ int watr_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
 int dstw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     particle *p = &parts[i];
+    int near_edge = water_block_near_edge(x, y);
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
-            int j, tn;
-            if ((nx == x && ny == y) || !water_neighbour(nx, ny, 0, &j, &tn))
+            if (nx == x && ny == y)
                 continue;
+            int32_t w = water_partner_at(nx, ny, partner_dstw, near_edge);
+            if (!w)
+                continue;
+            int j = map_index(w), tn = map_elem(w);
             if (tn == EL_SALT) {
                 if (util_rand() % 250 == 0) {
                     sim_change_type(i, x, y, EL_SLTW);
@@ -104,11 +150,15 @@ int dstw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
 int sltw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     particle *p = &parts[i];
+    int near_edge = water_block_near_edge(x, y);
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
-            int j, tn;
-            if ((nx == x && ny == y) || !water_neighbour(nx, ny, 0, &j, &tn))
+            if (nx == x && ny == y)
                 continue;
+            int32_t w = water_partner_at(nx, ny, partner_sltw, near_edge);
+            if (!w)
+                continue;
+            int j = map_index(w), tn = map_elem(w);
             if (tn == EL_SALT) {
                 if (util_rand() % 10000 == 0)
                     sim_change_type(j, nx, ny, EL_SLTW);

@@ -107,6 +107,20 @@ TEST_F(WatersTest, FireIsQuenchedUnlessTheWaterLitIt)
     }
 }
 
+// At the grid's edge the scan stops at column 0 and row 1: row 0 is never seen.
+TEST_F(WatersTest, ScanAtTheEdgeSkipsRowZero)
+{
+    for (int water : {EL_WATR, EL_DSTW, EL_SLTW}) {
+        sim_reset();
+        int w = place(0, 1, water);
+        int top = place(1, 0, EL_FIRE);
+        int near = place(2, 3, EL_FIRE);
+        water_function(water)(w, 0, 1, 8, 8);
+        EXPECT_EQ(parts[top].type, EL_FIRE) << water;
+        EXPECT_EQ(parts[near].type, 0) << water;
+    }
+}
+
 TEST_F(WatersTest, QuenchingSometimesUsesTheWaterUp)
 {
     int fires = 0, result = 0;
