@@ -8,7 +8,6 @@
 // goes with the old element. Temperatures it writes stay in 0..9999.
 #include "elements/devices.h"
 
-#include <math.h>
 #include <stddef.h>
 #include <string.h>
 
