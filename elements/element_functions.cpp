@@ -10,6 +10,8 @@
 #include <stddef.h>
 
 #include "elements/burning.h"
+#include "elements/cloners.h"
+#include "elements/devices.h"
 #include "elements/electricity.h"
 #include "elements/energy.h"
 #include "elements/explosives.h"
@@ -22,13 +24,14 @@
 #include "elements/ray_devices.h"
 #include "elements/stickman.h"
 #include "elements/tron.h"
+#include "elements/waters.h"
 #include "sim/life.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
     {"",      NULL, NULL}, //   0
     {"DUST",  NULL, NULL}, //   1
-    {"WATR",  NULL, NULL}, //   2 watr_update
+    {"WATR",  watr_update, NULL}, //   2 watr_update
     {"OIL",   NULL, NULL}, //   3
     {"FIRE",  fire_update, fire_graphics}, //   4 fire_update, fire_graphics
     {"STNE",  NULL, NULL}, //   5
@@ -39,21 +42,21 @@ const element_functions element_function_table[element_count] = {
     {"GAS",   NULL, NULL}, //  10
     {"C-4",   NULL, NULL}, //  11
     {"GOO",   NULL, NULL}, //  12 goo_update
-    {"ICE",   NULL, NULL}, //  13 ice_update
+    {"ICE",   ice_update, NULL}, //  13 ice_update
     {"METL",  NULL, NULL}, //  14
     {"SPRK",  sprk_update, sprk_graphics}, //  15 sprk_update, sprk_graphics
-    {"SNOW",  NULL, NULL}, //  16 ice_update
+    {"SNOW",  ice_update, NULL}, //  16 ice_update
     {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
     {"NEUT",  neut_update, neut_graphics}, //  18 neut_update, neut_graphics
     {"PLUT",  plut_update, NULL}, //  19 plut_update
     {"PLNT",  NULL, plnt_graphics}, //  20 plnt_update, plnt_graphics
-    {"ACID",  NULL, acid_graphics}, //  21 acid_update, acid_graphics
+    {"ACID",  acid_update, acid_graphics}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
     {"WTRV",  wtrv_update, NULL}, //  23 wtrv_update
     {"CNCT",  NULL, NULL}, //  24
-    {"DSTW",  NULL, NULL}, //  25 dstw_update
+    {"DSTW",  dstw_update, NULL}, //  25 dstw_update
     {"SALT",  NULL, NULL}, //  26
-    {"SLTW",  NULL, NULL}, //  27 sltw_update
+    {"SLTW",  sltw_update, NULL}, //  27 sltw_update
     {"DMND",  NULL, NULL}, //  28
     {"BMTL",  NULL, NULL}, //  29 bmtl_update
     {"BRMT",  NULL, NULL}, //  30 brmt_update
@@ -92,7 +95,7 @@ const element_functions element_function_table[element_count] = {
     {"YEST",  NULL, NULL}, //  63 yest_update
     {"DYST",  NULL, NULL}, //  64
     {"THRM",  thrm_update, NULL}, //  65 thrm_update
-    {"GLOW",  NULL, glow_graphics}, //  66 glow_update, glow_graphics
+    {"GLOW",  glow_update, glow_graphics}, //  66 glow_update, glow_graphics
     {"BRCK",  NULL, brck_graphics}, //  67 brck_graphics
     {"CFLM",  NULL, cflm_graphics}, //  68 cflm_graphics
     {"FIRW",  firw_update, firw_graphics}, //  69 firw_update, firw_graphics
@@ -103,31 +106,31 @@ const element_functions element_function_table[element_count] = {
     {"PCLN",  NULL, pcln_graphics}, //  74 pcln_graphics
     {"HSWC",  NULL, hswc_graphics}, //  75 hswc_graphics
     {"IRON",  NULL, NULL}, //  76 iron_update
-    {"MORT",  NULL, NULL}, //  77 mort_update
+    {"MORT",  mort_update, NULL}, //  77 mort_update
     {"LIFE",  NULL, life_graphics}, //  78 life_graphics
     {"DLAY",  dlay_update, dlay_graphics}, //  79 dlay_update, dlay_graphics
-    {"CO2",   NULL, NULL}, //  80 co2_update
+    {"CO2",   co2_update, NULL}, //  80 co2_update
     {"DRIC",  NULL, NULL}, //  81
-    {"BUBW",  NULL, bubw_graphics}, //  82 bubw_update, bubw_graphics
+    {"BUBW",  bubw_update, bubw_graphics}, //  82 bubw_update, bubw_graphics
     {"STOR",  stor_update, stor_graphics}, //  83 stor_update, stor_graphics
     {"PVOD",  NULL, pvod_graphics}, //  84 pvod_graphics
-    {"CONV",  NULL, NULL}, //  85 conv_update
-    {"CAUS",  NULL, NULL}, //  86 caus_update
+    {"CONV",  conv_update, NULL}, //  85 conv_update
+    {"CAUS",  caus_update, NULL}, //  86 caus_update
     {"LIGH",  ligh_update, ligh_graphics}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
     {"DEST",  dest_update, dest_graphics}, //  89 dest_update, dest_graphics
     {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
-    {"RIME",  NULL, NULL}, //  91 rime_update
-    {"FOG",   NULL, NULL}, //  92 fog_update
+    {"RIME",  rime_update, NULL}, //  91 rime_update
+    {"FOG",   fog_update, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
     {"LOVE",  love_update, NULL}, //  94 love_update
     {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
     {"WARP",  warp_update, warp_graphics}, //  96 warp_update, warp_graphics
-    {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
+    {"PUMP",  pump_update, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  fwrk_update, NULL}, //  98 fwrk_update
     {"PIPE",  pipe_update, pipe_graphics}, //  99 pipe_update, pipe_graphics
-    {"FRZZ",  NULL, NULL}, // 100 frzz_update
-    {"FRZW",  NULL, NULL}, // 101 frzw_update
+    {"FRZZ",  frzz_update, NULL}, // 100 frzz_update
+    {"FRZW",  frzw_update, NULL}, // 101 frzw_update
     {"GRAV",  love_update, grav_graphics}, // 102 love_update, grav_graphics
     {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
     {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
@@ -167,7 +170,7 @@ const element_functions element_function_table[element_count] = {
     {"DCEL",  dcel_update, dcel_graphics}, // 138 dcel_update, dcel_graphics
     {"TNT",   tnt_update, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
-    {"BOYL",  NULL, NULL}, // 141 boyl_update
+    {"BOYL",  boyl_update, NULL}, // 141 boyl_update
     {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  tron_update, tron_graphics}, // 143 tron_update, tron_graphics
     {"TTAN",  ttan_update, NULL}, // 144 ttan_update
@@ -180,8 +183,8 @@ const element_functions element_function_table[element_count] = {
     {"WHOL",  whol_update, NULL}, // 151 whol_update
     {"MERC",  NULL, NULL}, // 152 merc_update
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
-    {"GPMP",  NULL, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
-    {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
+    {"GPMP",  gpmp_update, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
+    {"CLST",  clst_update, clst_graphics}, // 155 clst_update, clst_graphics
     {"WIRE",  wire_update, wire_graphics}, // 156 wire_update, wire_graphics
     {"GBMB",  gbmb_update, gbmb_graphics}, // 157 gbmb_update, gbmb_graphics
     {"FIGH",  figh_update, stickman_graphics}, // 158 figh_update, stickman_graphics
@@ -205,7 +208,7 @@ const element_functions element_function_table[element_count] = {
     {"PINV",  NULL, pinv_graphics}, // 176 pinv_graphics
     {"RAZR",  NULL, NULL}, // 177
     {"COND",  NULL, NULL}, // 178
-    {"PWHT",  NULL, pwht_graphics}, // 179 pwht_update, pwht_graphics
+    {"PWHT",  pwht_update, pwht_graphics}, // 179 pwht_update, pwht_graphics
     {"EXPL",  expl_update, expl_graphics}, // 180 expl_update, expl_graphics
 };
 

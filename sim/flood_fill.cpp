@@ -188,6 +188,34 @@ int sim_flood_property(int x, int y, int offset, const void *value, int format)
     return 0;
 }
 
+int sim_flood_visit(int x, int y, sim_flood_visitor visit, void *ctx)
+{
+    if (!sim_in_grid(x, y) || !visit)
+        return 0;
+    int element = map_elem(particle_map[y][x]);
+    if (!element)
+        return 0;
+    prop_queue_len = 0;
+    prop_enqueue(x, y, element, prop_done);
+    // A pixel's neighbours are queued after its visit, while they still hold
+    // the body's element: a retype never cuts the walk short.
+    for (int head = 0; head < prop_queue_len; head++) {
+        int px = (int)(prop_queue[head] & 0xFFFF), py = (int)(prop_queue[head] >> 16);
+        visit(map_index(particle_map[py][px]), px, py, ctx);
+        if (px > span_min_x)
+            prop_enqueue(px - 1, py, element, prop_done);
+        if (px < span_max_x)
+            prop_enqueue(px + 1, py, element, prop_done);
+        if (py > 4)
+            prop_enqueue(px, py - 1, element, prop_done);
+        if (py <= 378)
+            prop_enqueue(px, py + 1, element, prop_done);
+    }
+    for (int k = 0; k < prop_queue_len; k++)
+        prop_done[prop_queue[k] >> 16][prop_queue[k] & 0xFFFF] = 0;
+    return prop_queue_len;
+}
+
 void sim_clear_area(int x, int y, int w, int h)
 {
     long long x_end = (long long)x + w, y_end = (long long)y + h;

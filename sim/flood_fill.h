@@ -23,6 +23,14 @@ int sim_flood_property(int x, int y, int offset, const void *value, int format);
 void sim_flood_property_rows(int x, int y, int offset, const void *value, int format, int element,
                              uint8_t (*done)[grid_width]);
 
+// Calls visit(i, x, y, ctx) once for every particle of the start pixel's
+// element connected to it: the body the property fill would write. The
+// visitor may retype or remove the particle it is given (the body is the one
+// the start pixel's element formed when the walk reached each pixel) but
+// must not start another property fill. Returns how many it visited.
+typedef void (*sim_flood_visitor)(int i, int x, int y, void *ctx);
+int sim_flood_visit(int x, int y, sim_flood_visitor visit, void *ctx);
+
 // Removes the walls, particles (energy first, one per pixel) and signs inside
 // the rectangle; the part outside the grid is ignored.
 void sim_clear_area(int x, int y, int w, int h);

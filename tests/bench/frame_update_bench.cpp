@@ -23,6 +23,19 @@ void BM_FrameFullGrid(benchmark::State &state)
     state.counters["particles"] = part_count;
 }
 
+// The same packed grid without water, salt or any element that has a
+// behaviour of its own among the waters: what those behaviours cost a grid
+// that holds none of them is only their table rows.
+void BM_FrameFullGridDry(benchmark::State &state)
+{
+    static const int dry_mix[] = {EL_DUST, EL_SAND, EL_OIL, EL_GAS, EL_STNE, EL_METL, EL_WOOD, EL_GLAS};
+    bench_init(0);
+    bench_fill_grid(dry_mix, sizeof(dry_mix) / sizeof(dry_mix[0]), 0, 1);
+    for (auto _ : state)
+        sim_update_frame();
+    state.counters["particles"] = part_count;
+}
+
 // Refilled every 60 frames so the measured frames keep particles moving.
 void BM_FrameHalfGrid(benchmark::State &state)
 {
@@ -42,6 +55,7 @@ void BM_FrameHalfGrid(benchmark::State &state)
 }
 
 BENCHMARK(BM_FrameFullGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameFullGridDry)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameHalfGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -2,6 +2,8 @@
 // built through the engine's own operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits.h>
 #include <math.h>
 #include <stddef.h>
@@ -376,6 +378,53 @@ TEST_F(FloodFillTest, PropToolFloodsThroughTheFill)
     EXPECT_EQ(parts[a].life, 33);
     EXPECT_EQ(parts[b].life, 33);
     prop_tool_value = nullptr;
+}
+
+struct visit_log {
+    int count;
+    int seen[64];
+};
+
+void visit_and_retype(int i, int x, int y, void *ctx)
+{
+    visit_log *log = (visit_log *)ctx;
+    if (log->count < 64)
+        log->seen[log->count] = i;
+    log->count++;
+    // Retyping each pixel as it is visited must not cut the walk short.
+    sim_change_type(i, x, y, EL_SAND);
+}
+
+TEST_F(FloodFillTest, VisitCallsOnceForEveryParticleOfTheBody)
+{
+    // A snake of WOOD that doubles back, a WOOD touching it only diagonally,
+    // and STNE beside it.
+    int body[12];
+    int n = 0;
+    for (int x = 100; x < 106; x++)
+        body[n++] = place(x, 100, EL_WOOD);
+    for (int x = 105; x >= 100; x--)
+        body[n++] = place(x, 102, EL_WOOD);
+    int joint = place(105, 101, EL_WOOD);
+    int diagonal = place(99, 103, EL_WOOD);
+    int other = place(99, 100, EL_STNE);
+
+    visit_log log = {};
+    EXPECT_EQ(sim_flood_visit(100, 100, visit_and_retype, &log), 13);
+    ASSERT_EQ(log.count, 13);
+    for (int k = 0; k < 12; k++) {
+        EXPECT_EQ(parts[body[k]].type, EL_SAND) << k;
+        EXPECT_EQ(std::count(log.seen, log.seen + 13, body[k]), 1) << k;
+    }
+    EXPECT_EQ(parts[joint].type, EL_SAND);
+    EXPECT_EQ(parts[diagonal].type, EL_WOOD);
+    EXPECT_EQ(parts[other].type, EL_STNE);
+
+    // The marks are undone: the next walk covers the body again.
+    log = {};
+    EXPECT_EQ(sim_flood_visit(100, 100, visit_and_retype, &log), 13);
+    EXPECT_EQ(sim_flood_visit(50, 50, visit_and_retype, &log), 0);
+    EXPECT_EQ(sim_flood_visit(-1, 50, visit_and_retype, &log), 0);
 }
 
 } // namespace
