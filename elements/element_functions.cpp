@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 
+#include "elements/absorbent.h"
 #include "elements/burning.h"
 #include "elements/graphics.h"
 
@@ -26,7 +27,7 @@ const element_functions element_function_table[element_count] = {
     {"CLNE",  NULL, NULL}, //   9
     {"GAS",   NULL, NULL}, //  10
     {"C-4",   NULL, NULL}, //  11
-    {"GOO",   NULL, NULL}, //  12 goo_update
+    {"GOO",   goo_update, NULL}, //  12 goo_update
     {"ICE",   NULL, NULL}, //  13 ice_update
     {"METL",  NULL, NULL}, //  14
     {"SPRK",  NULL, sprk_graphics}, //  15 sprk_update, sprk_graphics
@@ -104,12 +105,12 @@ const element_functions element_function_table[element_count] = {
     {"LIGH",  NULL, NULL}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
     {"DEST",  NULL, dest_graphics}, //  89 dest_update, dest_graphics
-    {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
+    {"SPNG",  spng_update, spng_graphics}, //  90 spng_update, spng_graphics
     {"RIME",  NULL, NULL}, //  91 rime_update
     {"FOG",   NULL, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
     {"LOVE",  NULL, NULL}, //  94 love_update
-    {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
+    {"DEUT",  deut_update, deut_graphics}, //  95 deut_update, deut_graphics
     {"WARP",  NULL, warp_graphics}, //  96 warp_update, warp_graphics
     {"PUMP",  NULL, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  NULL, NULL}, //  98 fwrk_update
@@ -156,17 +157,17 @@ const element_functions element_function_table[element_count] = {
     {"TNT",   NULL, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  NULL, NULL}, // 141 boyl_update
-    {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
+    {"GEL",   gel_update, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  NULL, NULL}, // 143 tron_update, tron_graphics
     {"TTAN",  NULL, NULL}, // 144 ttan_update
     {"EXOT",  NULL, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
     {"EMBR",  embr_update, embr_graphics}, // 147 embr_update, embr_graphics
     {"HYGN",  NULL, NULL}, // 148 hygn_update
-    {"SOAP",  NULL, NULL}, // 149 soap_update
+    {"SOAP",  soap_update, NULL}, // 149 soap_update
     {"BHOL",  NULL, NULL}, // 150 bhol_update
     {"WHOL",  NULL, NULL}, // 151 whol_update
-    {"MERC",  NULL, NULL}, // 152 merc_update
+    {"MERC",  merc_update, NULL}, // 152 merc_update
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
     {"GPMP",  NULL, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
     {"CLST",  NULL, clst_graphics}, // 155 clst_update, clst_graphics
