@@ -12,6 +12,7 @@
 #include "elements/absorbent.h"
 #include "elements/burning.h"
 #include "elements/graphics.h"
+#include "elements/living.h"
 
 // ORDER ELEM
 const element_functions element_function_table[element_count] = {
@@ -35,7 +36,7 @@ const element_functions element_function_table[element_count] = {
     {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
     {"NEUT",  NULL, neut_graphics}, //  18 neut_update, neut_graphics
     {"PLUT",  NULL, NULL}, //  19 plut_update
-    {"PLNT",  NULL, plnt_graphics}, //  20 plnt_update, plnt_graphics
+    {"PLNT",  plnt_update, plnt_graphics}, //  20 plnt_update, plnt_graphics
     {"ACID",  NULL, acid_graphics}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
     {"WTRV",  wtrv_update, NULL}, //  23 wtrv_update
@@ -78,7 +79,7 @@ const element_functions element_function_table[element_count] = {
     {"LOXY",  NULL, NULL}, //  60
     {"OXYG",  oxyg_update, NULL}, //  61 oxyg_update
     {"INWR",  NULL, NULL}, //  62
-    {"YEST",  NULL, NULL}, //  63 yest_update
+    {"YEST",  yest_update, NULL}, //  63 yest_update
     {"DYST",  NULL, NULL}, //  64
     {"THRM",  thrm_update, NULL}, //  65 thrm_update
     {"GLOW",  NULL, glow_graphics}, //  66 glow_update, glow_graphics
@@ -129,7 +130,7 @@ const element_functions element_function_table[element_count] = {
     {"PSTE",  NULL, NULL}, // 111
     {"PSTS",  NULL, NULL}, // 112
     {"ANAR",  anar_update, NULL}, // 113 anar_update
-    {"VINE",  NULL, NULL}, // 114 vine_update
+    {"VINE",  vine_update, NULL}, // 114 vine_update
     {"INVS",  NULL, invs_graphics}, // 115 invs_graphics
     {"EQVE",  NULL, NULL}, // 116
     {"SPWN2", NULL, NULL}, // 117 spwn2_update
@@ -186,9 +187,9 @@ const element_functions element_function_table[element_count] = {
     {"OTWR",  NULL, NULL}, // 168
     {"PPTI",  NULL, NULL}, // 169 prti_update, ppti_graphics
     {"PPTO",  NULL, NULL}, // 170 prto_update, ppto_graphics
-    {"VIRS",  NULL, NULL}, // 171 virs_update
-    {"VRSS",  NULL, NULL}, // 172 virs_update
-    {"VRSG",  NULL, NULL}, // 173 virs_update
+    {"VIRS",  virs_update, NULL}, // 171 virs_update
+    {"VRSS",  virs_update, NULL}, // 172 virs_update
+    {"VRSG",  virs_update, NULL}, // 173 virs_update
     {"CURE",  NULL, NULL}, // 174
     {"ACTV",  NULL, actv_graphics}, // 175 actv_graphics
     {"PINV",  NULL, pinv_graphics}, // 176 pinv_graphics
