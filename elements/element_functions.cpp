@@ -11,6 +11,7 @@
 
 #include "elements/absorbent.h"
 #include "elements/burning.h"
+#include "elements/crystals.h"
 #include "elements/graphics.h"
 #include "elements/living.h"
 
@@ -45,8 +46,8 @@ const element_functions element_function_table[element_count] = {
     {"SALT",  NULL, NULL}, //  26
     {"SLTW",  NULL, NULL}, //  27 sltw_update
     {"DMND",  NULL, NULL}, //  28
-    {"BMTL",  NULL, NULL}, //  29 bmtl_update
-    {"BRMT",  NULL, NULL}, //  30 brmt_update
+    {"BMTL",  bmtl_update, NULL}, //  29 bmtl_update
+    {"BRMT",  brmt_update, NULL}, //  30 brmt_update
     {"PHOT",  NULL, phot_graphics}, //  31 phot_update, phot_graphics
     {"URAN",  NULL, NULL}, //  32 uran_update
     {"WAX",   NULL, NULL}, //  33
@@ -61,7 +62,7 @@ const element_functions element_function_table[element_count] = {
     {"LRBD",  NULL, NULL}, //  42
     {"NTCT",  NULL, NULL}, //  43 ntct_update
     {"SAND",  NULL, NULL}, //  44
-    {"GLAS",  NULL, NULL}, //  45 glas_update
+    {"GLAS",  glas_update, NULL}, //  45 glas_update
     {"PTCT",  NULL, NULL}, //  46 ntct_update
     {"BGLA",  NULL, NULL}, //  47
     {"THDR",  thdr_update, thdr_graphics}, //  48 thdr_update, thdr_graphics
@@ -92,7 +93,7 @@ const element_functions element_function_table[element_count] = {
     {"BCOL",  bcol_update, coal_graphics}, //  73 bcol_update, coal_graphics
     {"PCLN",  NULL, pcln_graphics}, //  74 pcln_graphics
     {"HSWC",  NULL, hswc_graphics}, //  75 hswc_graphics
-    {"IRON",  NULL, NULL}, //  76 iron_update
+    {"IRON",  iron_update, NULL}, //  76 iron_update
     {"MORT",  NULL, NULL}, //  77 mort_update
     {"LIFE",  NULL, life_graphics}, //  78 life_graphics
     {"DLAY",  NULL, dlay_graphics}, //  79 dlay_update, dlay_graphics
@@ -119,9 +120,9 @@ const element_functions element_function_table[element_count] = {
     {"FRZZ",  NULL, NULL}, // 100 frzz_update
     {"FRZW",  NULL, NULL}, // 101 frzw_update
     {"GRAV",  NULL, grav_graphics}, // 102 love_update, grav_graphics
-    {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
-    {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
-    {"BIZS",  NULL, bizr_graphics}, // 105 bizr_update, bizr_graphics
+    {"BIZR",  bizr_update, bizr_graphics}, // 103 bizr_update, bizr_graphics
+    {"BIZG",  bizr_update, bizr_graphics}, // 104 bizr_update, bizr_graphics
+    {"BIZS",  bizr_update, bizr_graphics}, // 105 bizr_update, bizr_graphics
     {"INST",  NULL, NULL}, // 106
     {"ISOZ",  NULL, NULL}, // 107 isoz_update
     {"ISZS",  NULL, NULL}, // 108 isoz_update
@@ -135,10 +136,10 @@ const element_functions element_function_table[element_count] = {
     {"EQVE",  NULL, NULL}, // 116
     {"SPWN2", NULL, NULL}, // 117 spwn2_update
     {"SPWN",  NULL, NULL}, // 118 spwn_update
-    {"SHLD",  NULL, NULL}, // 119 shld_update
-    {"SHD2",  NULL, NULL}, // 120 shd2_update
-    {"SHD3",  NULL, NULL}, // 121 shd3_update
-    {"SHD4",  NULL, NULL}, // 122 shd4_update
+    {"SHLD",  shld_update, NULL}, // 119 shld_update
+    {"SHD2",  shd2_update, NULL}, // 120 shd2_update
+    {"SHD3",  shd3_update, NULL}, // 121 shd3_update
+    {"SHD4",  shd4_update, NULL}, // 122 shd4_update
     {"LOLZ",  NULL, NULL}, // 123 love_update
     {"WIFI",  NULL, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
@@ -148,10 +149,10 @@ const element_functions element_function_table[element_count] = {
     {"BOMB",  NULL, bomb_graphics}, // 129 bomb_update, bomb_graphics
     {"C-5",   c5_update, NULL}, // 130 c5_update
     {"SING",  NULL, NULL}, // 131 sing_update
-    {"QRTZ",  NULL, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
-    {"PQRT",  NULL, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
+    {"QRTZ",  qrtz_update, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
+    {"PQRT",  qrtz_update, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
     {"EMP",   NULL, emp_graphics}, // 134 emp_update, emp_graphics
-    {"BREL",  NULL, NULL}, // 135 brel_update
+    {"BREL",  brel_update, NULL}, // 135 brel_update
     {"ELEC",  NULL, elec_graphics}, // 136 elec_update, elec_graphics
     {"ACEL",  NULL, acel_graphics}, // 137 acel_update, acel_graphics
     {"DCEL",  NULL, dcel_graphics}, // 138 dcel_update, dcel_graphics
