@@ -7,6 +7,7 @@
 #include "elements/absorbent.h"
 
 #include <math.h>
+#include <stdint.h>
 
 #include "app/util.h"
 #include "app/util_random.h"
@@ -31,8 +32,10 @@ void absorb_share(int i, int x, int y, int t, int32_t particle::*field, int pick
         int32_t &other = parts[map_index(w)].*field;
         if (other >= q)
             continue;
-        int d = q - other;
-        int moved = d == 1 ? 1 : d / 2;
+        // Wide, as a script may have written any values; the result lies
+        // between the two and fits.
+        int64_t d = (int64_t)q - other;
+        int moved = (int)(d == 1 ? 1 : d / 2);
         other += moved;
         q -= moved;
         if (first_only)
@@ -66,9 +69,9 @@ static void compress_update(int i, int x, int y, int t, int32_t particle::*field
                 if (map_elem(w) != t || q >= capacity || util_rand() > compress_absorb_draw)
                     continue;
                 int j = map_index(w);
-                int s = parts[j].*field + q;
+                int64_t s = (int64_t)(parts[j].*field) + q;
                 if (s < capacity) {
-                    q = s + 1;
+                    q = (int32_t)s + 1;
                     sim_kill_particle(j);
                 }
             }
