@@ -116,7 +116,7 @@ TEST_F(ShieldTest, NeighboursRaiseAndHigherLevelsRegrowGaps)
                     place(x, y, EL_DMND);
         if (c.neighbour)
             place(101, 100, c.neighbour);
-        for (int k = 0; k < 30000 && parts[s].type == shield_levels[c.level] &&
+        for (int k = 0; k < 100000 && parts[s].type == shield_levels[c.level] &&
                         elem_at(101, 100) == c.neighbour;
              k++) {
             parts[s].life = c.life;

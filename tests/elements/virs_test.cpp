@@ -51,12 +51,13 @@ TEST_F(VirsTest, DiesOfOldAgeUnlessBeingCured)
     parts[v].aux0 = 0;
     EXPECT_EQ(run(virs_update, v), 1);
     EXPECT_EQ(parts[v].type, 0);
-    // A full life runs down one step in about fifteen updates.
+    // A full life runs down one step in about fifteen updates: about 60
+    // steps in 900.
     v = place(110, 100, EL_VIRS);
-    for (int k = 0; k < 1500; k++)
+    for (int k = 0; k < 900; k++)
         run(virs_update, v);
-    EXPECT_GT(parts[v].aux1, 0.0f);
-    EXPECT_LT(parts[v].aux1, 100.0f - 60.0f);
+    EXPECT_GT(parts[v].aux1, 100.0f - 90.0f);
+    EXPECT_LT(parts[v].aux1, 100.0f - 30.0f);
 }
 
 TEST_F(VirsTest, CureTurnsTheVirusBackIntoWhatItWas)
