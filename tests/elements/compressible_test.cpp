@@ -2,6 +2,9 @@
 // sharing, and the volume they stand for kept through all of it.
 #include "tests/elements/element_grid_fixture.h"
 
+#include <math.h>
+#include <stdint.h>
+
 #include "elements/absorbent.h"
 #include "sim/gravity/gravity.h"
 
@@ -154,6 +157,27 @@ TEST_F(CompressibleTest, VolumeIsKeptThroughHeatingAndCoolingInTheFrame)
             ASSERT_EQ(volume(c), start) << c.t << " cooling, frame " << f;
         }
         EXPECT_LT(count(c.t), hot_count) << c.t;
+    }
+}
+
+TEST_F(CompressibleTest, ScriptWrittenVolumesAndTemperaturesAreSafe)
+{
+    // Temperatures outside the range, a NaN, and volumes at the int limits
+    // must neither trap (a modulo by 0) nor overflow.
+    const float temps[] = {-1.0f, -0.5f, NAN, -1e30f, 1e30f};
+    const int32_t volumes[][2] = {{INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}, {-5, 3}};
+    for (const auto &c : liquids) {
+        for (float temp : temps) {
+            for (const auto &v : volumes) {
+                sim_reset();
+                int i = place_liquid(c, 100, 100, v[0], temp);
+                place_liquid(c, 101, 100, v[1], temp);
+                for (int k = 0; k < 20; k++)
+                    run(c.update, i);
+                EXPECT_EQ(parts[i].type, c.t);
+                EXPECT_LE(count(c.t), 9);
+            }
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // drying by fire and boiling off as steam.
 #include "tests/elements/element_grid_fixture.h"
 
+#include <stdint.h>
+
 #include "elements/absorbent.h"
 
 namespace {
@@ -122,6 +124,20 @@ TEST_F(SpngTest, SpongesShareTheirWater)
         run(spng_update, wet);
     EXPECT_EQ(parts[wet].life, 20);
     EXPECT_EQ(parts[dry].life, 20);
+}
+
+TEST_F(SpngTest, ScriptWrittenWaterIsSafe)
+{
+    for (int32_t life : {INT32_MIN, -1000000, -1}) {
+        sim_reset();
+        int s = place(100, 100, EL_SPNG);
+        parts[s].life = life;
+        place(101, 100, EL_WATR);
+        for (int k = 0; k < 20; k++)
+            run(spng_update, s);
+        EXPECT_EQ(count(EL_WTRV), 0) << life;
+        EXPECT_EQ(parts[s].type, EL_SPNG);
+    }
 }
 
 } // namespace
