@@ -9,8 +9,10 @@
 
 #include <stddef.h>
 
+#include "elements/absorbent.h"
 #include "elements/burning.h"
 #include "elements/cloners.h"
+#include "elements/crystals.h"
 #include "elements/devices.h"
 #include "elements/electricity.h"
 #include "elements/energy.h"
@@ -19,6 +21,7 @@
 #include "elements/fusion.h"
 #include "elements/graphics.h"
 #include "elements/ligh.h"
+#include "elements/living.h"
 #include "elements/pipe.h"
 #include "elements/portal.h"
 #include "elements/ray_devices.h"
@@ -41,7 +44,7 @@ const element_functions element_function_table[element_count] = {
     {"CLNE",  NULL, NULL}, //   9
     {"GAS",   NULL, NULL}, //  10
     {"C-4",   NULL, NULL}, //  11
-    {"GOO",   NULL, NULL}, //  12 goo_update
+    {"GOO",   goo_update, NULL}, //  12 goo_update
     {"ICE",   ice_update, NULL}, //  13 ice_update
     {"METL",  NULL, NULL}, //  14
     {"SPRK",  sprk_update, sprk_graphics}, //  15 sprk_update, sprk_graphics
@@ -49,7 +52,7 @@ const element_functions element_function_table[element_count] = {
     {"WOOD",  NULL, wood_graphics}, //  17 wood_graphics
     {"NEUT",  neut_update, neut_graphics}, //  18 neut_update, neut_graphics
     {"PLUT",  plut_update, NULL}, //  19 plut_update
-    {"PLNT",  NULL, plnt_graphics}, //  20 plnt_update, plnt_graphics
+    {"PLNT",  plnt_update, plnt_graphics}, //  20 plnt_update, plnt_graphics
     {"ACID",  acid_update, acid_graphics}, //  21 acid_update, acid_graphics
     {"VOID",  NULL, NULL}, //  22
     {"WTRV",  wtrv_update, NULL}, //  23 wtrv_update
@@ -58,8 +61,8 @@ const element_functions element_function_table[element_count] = {
     {"SALT",  NULL, NULL}, //  26
     {"SLTW",  sltw_update, NULL}, //  27 sltw_update
     {"DMND",  NULL, NULL}, //  28
-    {"BMTL",  NULL, NULL}, //  29 bmtl_update
-    {"BRMT",  NULL, NULL}, //  30 brmt_update
+    {"BMTL",  bmtl_update, NULL}, //  29 bmtl_update
+    {"BRMT",  brmt_update, NULL}, //  30 brmt_update
     {"PHOT",  phot_update, phot_graphics}, //  31 phot_update, phot_graphics
     {"URAN",  uran_update, NULL}, //  32 uran_update
     {"WAX",   NULL, NULL}, //  33
@@ -74,7 +77,7 @@ const element_functions element_function_table[element_count] = {
     {"LRBD",  NULL, NULL}, //  42
     {"NTCT",  ntct_update, NULL}, //  43 ntct_update
     {"SAND",  NULL, NULL}, //  44
-    {"GLAS",  NULL, NULL}, //  45 glas_update
+    {"GLAS",  glas_update, NULL}, //  45 glas_update
     {"PTCT",  ntct_update, NULL}, //  46 ntct_update
     {"BGLA",  NULL, NULL}, //  47
     {"THDR",  thdr_update, thdr_graphics}, //  48 thdr_update, thdr_graphics
@@ -92,7 +95,7 @@ const element_functions element_function_table[element_count] = {
     {"LOXY",  NULL, NULL}, //  60
     {"OXYG",  oxyg_update, NULL}, //  61 oxyg_update
     {"INWR",  NULL, NULL}, //  62
-    {"YEST",  NULL, NULL}, //  63 yest_update
+    {"YEST",  yest_update, NULL}, //  63 yest_update
     {"DYST",  NULL, NULL}, //  64
     {"THRM",  thrm_update, NULL}, //  65 thrm_update
     {"GLOW",  glow_update, glow_graphics}, //  66 glow_update, glow_graphics
@@ -105,7 +108,7 @@ const element_functions element_function_table[element_count] = {
     {"BCOL",  bcol_update, coal_graphics}, //  73 bcol_update, coal_graphics
     {"PCLN",  NULL, pcln_graphics}, //  74 pcln_graphics
     {"HSWC",  NULL, hswc_graphics}, //  75 hswc_graphics
-    {"IRON",  NULL, NULL}, //  76 iron_update
+    {"IRON",  iron_update, NULL}, //  76 iron_update
     {"MORT",  mort_update, NULL}, //  77 mort_update
     {"LIFE",  NULL, life_graphics}, //  78 life_graphics
     {"DLAY",  dlay_update, dlay_graphics}, //  79 dlay_update, dlay_graphics
@@ -119,12 +122,12 @@ const element_functions element_function_table[element_count] = {
     {"LIGH",  ligh_update, ligh_graphics}, //  87 ligh_update, ligh_graphics
     {"TESC",  NULL, NULL}, //  88
     {"DEST",  dest_update, dest_graphics}, //  89 dest_update, dest_graphics
-    {"SPNG",  NULL, spng_graphics}, //  90 spng_update, spng_graphics
+    {"SPNG",  spng_update, spng_graphics}, //  90 spng_update, spng_graphics
     {"RIME",  rime_update, NULL}, //  91 rime_update
     {"FOG",   fog_update, NULL}, //  92 fog_update
     {"BCLN",  NULL, NULL}, //  93
     {"LOVE",  love_update, NULL}, //  94 love_update
-    {"DEUT",  NULL, deut_graphics}, //  95 deut_update, deut_graphics
+    {"DEUT",  deut_update, deut_graphics}, //  95 deut_update, deut_graphics
     {"WARP",  warp_update, warp_graphics}, //  96 warp_update, warp_graphics
     {"PUMP",  pump_update, pump_graphics}, //  97 pump_update, pump_graphics
     {"FWRK",  fwrk_update, NULL}, //  98 fwrk_update
@@ -132,9 +135,9 @@ const element_functions element_function_table[element_count] = {
     {"FRZZ",  frzz_update, NULL}, // 100 frzz_update
     {"FRZW",  frzw_update, NULL}, // 101 frzw_update
     {"GRAV",  love_update, grav_graphics}, // 102 love_update, grav_graphics
-    {"BIZR",  NULL, bizr_graphics}, // 103 bizr_update, bizr_graphics
-    {"BIZG",  NULL, bizr_graphics}, // 104 bizr_update, bizr_graphics
-    {"BIZS",  NULL, bizr_graphics}, // 105 bizr_update, bizr_graphics
+    {"BIZR",  bizr_update, bizr_graphics}, // 103 bizr_update, bizr_graphics
+    {"BIZG",  bizr_update, bizr_graphics}, // 104 bizr_update, bizr_graphics
+    {"BIZS",  bizr_update, bizr_graphics}, // 105 bizr_update, bizr_graphics
     {"INST",  NULL, NULL}, // 106
     {"ISOZ",  isoz_update, NULL}, // 107 isoz_update
     {"ISZS",  isoz_update, NULL}, // 108 isoz_update
@@ -143,15 +146,15 @@ const element_functions element_function_table[element_count] = {
     {"PSTE",  NULL, NULL}, // 111
     {"PSTS",  NULL, NULL}, // 112
     {"ANAR",  anar_update, NULL}, // 113 anar_update
-    {"VINE",  NULL, NULL}, // 114 vine_update
+    {"VINE",  vine_update, NULL}, // 114 vine_update
     {"INVS",  NULL, invs_graphics}, // 115 invs_graphics
     {"EQVE",  NULL, NULL}, // 116
     {"SPWN2", spwn2_update, NULL}, // 117 spwn2_update
     {"SPWN",  spwn_update, NULL}, // 118 spwn_update
-    {"SHLD",  NULL, NULL}, // 119 shld_update
-    {"SHD2",  NULL, NULL}, // 120 shd2_update
-    {"SHD3",  NULL, NULL}, // 121 shd3_update
-    {"SHD4",  NULL, NULL}, // 122 shd4_update
+    {"SHLD",  shld_update, NULL}, // 119 shld_update
+    {"SHD2",  shd2_update, NULL}, // 120 shd2_update
+    {"SHD3",  shd3_update, NULL}, // 121 shd3_update
+    {"SHD4",  shd4_update, NULL}, // 122 shd4_update
     {"LOLZ",  love_update, NULL}, // 123 love_update
     {"WIFI",  wifi_update, wifi_graphics}, // 124 wifi_update, wifi_graphics
     {"FILT",  NULL, filt_graphics}, // 125 filt_graphics
@@ -161,27 +164,27 @@ const element_functions element_function_table[element_count] = {
     {"BOMB",  bomb_update, bomb_graphics}, // 129 bomb_update, bomb_graphics
     {"C-5",   c5_update, NULL}, // 130 c5_update
     {"SING",  sing_update, NULL}, // 131 sing_update
-    {"QRTZ",  NULL, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
-    {"PQRT",  NULL, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
+    {"QRTZ",  qrtz_update, qrtz_graphics}, // 132 qrtz_update, qrtz_graphics
+    {"PQRT",  qrtz_update, qrtz_graphics}, // 133 qrtz_update, qrtz_graphics
     {"EMP",   emp_update, emp_graphics}, // 134 emp_update, emp_graphics
-    {"BREL",  NULL, NULL}, // 135 brel_update
+    {"BREL",  brel_update, NULL}, // 135 brel_update
     {"ELEC",  elec_update, elec_graphics}, // 136 elec_update, elec_graphics
     {"ACEL",  acel_update, acel_graphics}, // 137 acel_update, acel_graphics
     {"DCEL",  dcel_update, dcel_graphics}, // 138 dcel_update, dcel_graphics
     {"TNT",   tnt_update, NULL}, // 139 tnt_update
     {"IGNC",  ignc_update, NULL}, // 140 ignc_update
     {"BOYL",  boyl_update, NULL}, // 141 boyl_update
-    {"GEL",   NULL, gel_graphics}, // 142 gel_update, gel_graphics
+    {"GEL",   gel_update, gel_graphics}, // 142 gel_update, gel_graphics
     {"TRON",  tron_update, tron_graphics}, // 143 tron_update, tron_graphics
     {"TTAN",  ttan_update, NULL}, // 144 ttan_update
     {"EXOT",  exot_update, exot_graphics}, // 145 exot_update, exot_graphics
     {"BRAN",  NULL, NULL}, // 146
     {"EMBR",  embr_update, embr_graphics}, // 147 embr_update, embr_graphics
     {"HYGN",  hygn_update, NULL}, // 148 hygn_update
-    {"SOAP",  NULL, NULL}, // 149 soap_update
+    {"SOAP",  soap_update, NULL}, // 149 soap_update
     {"BHOL",  bhol_update, NULL}, // 150 bhol_update
     {"WHOL",  whol_update, NULL}, // 151 whol_update
-    {"MERC",  NULL, NULL}, // 152 merc_update
+    {"MERC",  merc_update, NULL}, // 152 merc_update
     {"PBCN",  NULL, pbcn_graphics}, // 153 pbcn_graphics
     {"GPMP",  gpmp_update, gpmp_graphics}, // 154 gpmp_update, gpmp_graphics
     {"CLST",  clst_update, clst_graphics}, // 155 clst_update, clst_graphics
@@ -200,9 +203,9 @@ const element_functions element_function_table[element_count] = {
     {"OTWR",  NULL, NULL}, // 168
     {"PPTI",  prti_update, ppti_graphics}, // 169 prti_update, ppti_graphics
     {"PPTO",  prto_update, ppto_graphics}, // 170 prto_update, ppto_graphics
-    {"VIRS",  NULL, NULL}, // 171 virs_update
-    {"VRSS",  NULL, NULL}, // 172 virs_update
-    {"VRSG",  NULL, NULL}, // 173 virs_update
+    {"VIRS",  virs_update, NULL}, // 171 virs_update
+    {"VRSS",  virs_update, NULL}, // 172 virs_update
+    {"VRSG",  virs_update, NULL}, // 173 virs_update
     {"CURE",  NULL, NULL}, // 174
     {"ACTV",  NULL, actv_graphics}, // 175 actv_graphics
     {"PINV",  NULL, pinv_graphics}, // 176 pinv_graphics

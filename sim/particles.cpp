@@ -288,18 +288,23 @@ int sim_set_property_at(int x, int y, int field, const void *value, int format)
     return i;
 }
 
+// A partner's link bit is cleared only when it is a SOAP naming i back: a
+// stale index may name a slot freed or reused since, whose fields are not
+// this bubble's.
 void sim_unlink_soap(int i)
 {
     if (!sim_valid_index(i))
         return;
     particle *p = &parts[i];
     if ((p->ctype & 0x2) && sim_valid_index(p->tmp)) {
-        if (parts[p->tmp].ctype & 0x4)
-            parts[p->tmp].ctype ^= 0x4;
+        particle *n = &parts[p->tmp];
+        if (n->type == EL_SOAP && (n->ctype & 0x4) && n->tmp2 == i)
+            n->ctype ^= 0x4;
     }
     if ((p->ctype & 0x4) && sim_valid_index(p->tmp2)) {
-        if (parts[p->tmp2].ctype & 0x2)
-            parts[p->tmp2].ctype ^= 0x2;
+        particle *n = &parts[p->tmp2];
+        if (n->type == EL_SOAP && (n->ctype & 0x2) && n->tmp == i)
+            n->ctype ^= 0x2;
     }
     p->ctype = 0;
 }
