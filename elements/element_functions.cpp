@@ -3,8 +3,8 @@
 //
 // Columns: the element name (checked against element_table by the tests),
 // its update function and its graphics function. Elements that share a
-// function use the one named after the first of them. A trailing comment
-// names the functions each row takes once its family exists; NULL until then.
+// function use the one named after the first of them; NULL means none (the
+// element behaves through its property bits, or draws the default look).
 #include "elements/element_functions.h"
 
 #include <stddef.h>
