@@ -12,7 +12,6 @@
 
 #include <SDL.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,41 @@ const char *const save_titles[] = {
     "Render particles+fire: ",
 };
 
-const char number[] = "([-+0-9.einaf]+)";
+// Skips the literal text at *s; 0 when it is not there.
+int skip_text(const char **s, const char *text)
+{
+    size_t n = strlen(text);
+    if (strncmp(*s, text, n) != 0)
+        return 0;
+    *s += n;
+    return 1;
+}
+
+// Skips a number as %g writes it (nan and inf included); 0 when none.
+int skip_number(const char **s, double *value)
+{
+    char *end;
+    double v = strtod(*s, &end);
+    if (end == *s)
+        return 0;
+    if (value)
+        *value = v;
+    *s = end;
+    return 1;
+}
+
+// 1 when the text is a result line: "mean time per iteration <m> ms" and
+// nothing more, or with full ", std dev <d> ms (<p>%)" after it.
+int parse_result(const std::string &text, int full, double *mean)
+{
+    const char *s = text.c_str();
+    if (!skip_text(&s, "mean time per iteration ") || !skip_number(&s, mean))
+        return 0;
+    if (!full)
+        return strcmp(s, " ms") == 0;
+    return skip_text(&s, " ms, std dev ") && skip_number(&s, NULL) && skip_text(&s, " ms (") &&
+           skip_number(&s, NULL) && strcmp(s, "%)") == 0;
+}
 
 std::vector<std::string> split_lines(const std::string &text)
 {
@@ -80,17 +113,14 @@ std::vector<double> check_suite(const std::string &out, const char *heading,
     if (lines.size() != 5)
         return means;
     EXPECT_EQ(lines[0], heading);
-    std::string tail = full ? std::string(" ms, std dev ") + number + " ms \\(" + number + "%\\)$"
-                            : std::string(" ms$");
     for (int k = 0; k < 4; k++) {
         const std::string &line = lines[k + 1];
         size_t n = strlen(titles[k]);
         EXPECT_EQ(line.compare(0, n, titles[k]), 0) << line;
-        std::smatch m;
         std::string rest = line.size() >= n ? line.substr(n) : line;
-        std::regex form(std::string("^mean time per iteration ") + number + tail);
-        EXPECT_TRUE(std::regex_match(rest, m, form)) << line;
-        means.push_back(m.size() > 1 ? strtod(m[1].str().c_str(), NULL) : NAN);
+        double mean = NAN;
+        EXPECT_TRUE(parse_result(rest, full, &mean)) << line;
+        means.push_back(mean);
     }
     return means;
 }
