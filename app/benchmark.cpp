@@ -2,9 +2,14 @@
 // the mean and standard deviation of the samples per iteration, by Welford's
 // running method. Nothing is drawn to the window: every update and drawing
 // targets a scratch picture of the frame buffer's geometry.
+//
+// Nothing polls the window's events here, so SIGINT and SIGTERM get a
+// handler of their own for the run: the flag it sets is tested between
+// iterations, and a test cut short prints no result.
 #include "app/benchmark.h"
 
 #include <math.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +35,14 @@ double bench_scale = 1.0;
 
 static uint32_t *bench_picture;
 
+// The SIGINT or SIGTERM that asked the run to stop, 0 none.
+static volatile sig_atomic_t bench_signal;
+
+static void bench_on_signal(int signal_number)
+{
+    bench_signal = signal_number;
+}
+
 // One iteration; j counts from 0 within each sample.
 typedef void (*bench_operation)(int j);
 
@@ -38,7 +51,8 @@ double bench_get_seconds(void)
     return SDL_GetTicks() * 0.001;
 }
 
-static void bench_time(const char *title, int base, bench_operation op)
+// 0 when a signal cut the test short.
+static int bench_time(const char *title, int base, bench_operation op)
 {
     fputs(title, stdout);
     fflush(stdout); // the title shows while its test runs
@@ -46,25 +60,31 @@ static void bench_time(const char *title, int base, bench_operation op)
     int r = bench_repetitions;
     if (r <= 0) {
         printf("mean time per iteration %g ms\n", 0.0 / n * 1000.0);
-        return;
+        return 1;
     }
     double mean = 0.0;
     double squares = 0.0;
     for (int i = 1; i <= r; i++) {
         double t0 = bench_get_seconds();
-        for (int j = 0; j < n; j++)
+        for (int j = 0; j < n; j++) {
+            if (bench_signal) {
+                putchar('\n'); // ends the title's line
+                return 0;
+            }
             op(j);
+        }
         double d = bench_get_seconds() - t0;
         squares += (d - mean) * (d - (mean + (d - mean) / i));
         mean += (d - mean) / i;
     }
     if (r < 2) {
         printf("mean time per iteration %g ms\n", mean / n * 1000.0);
-        return;
+        return 1;
     }
     double sd = sqrt(squares / (r - 1));
     printf("mean time per iteration %g ms, std dev %g ms (%g%%)\n", mean / n * 1000.0,
            sd / n * 1000.0, sd / mean * 100.0);
+    return 1;
 }
 
 static void bench_update_frame(int j)
@@ -130,11 +150,13 @@ static void bench_run_save(const char *path)
     puts("Save speed test:");
     paused = 1;
     step_once = 0;
-    bench_time("Update particles - paused: ", 1000, bench_update_frame);
+    if (!bench_time("Update particles - paused: ", 1000, bench_update_frame))
+        goto done;
 
     step_once = 0;
     paused = 0;
-    bench_time("Update particles - unpaused: ", 200, bench_update_frame);
+    if (!bench_time("Update particles - unpaused: ", 200, bench_update_frame))
+        goto done;
 
     step_once = 0;
     paused = 0;
@@ -146,13 +168,15 @@ static void bench_run_save(const char *path)
     render_mode = 0xF381;
     decorations_shown = 1;
     sim_update_frame(); // builds the maps the drawing reads
-    bench_time("Render particles: ", 1500, bench_render_particles);
+    if (!bench_time("Render particles: ", 1500, bench_render_particles))
+        goto done;
 
     step_once = 0;
     paused = 0;
     display_mode = 0;
     render_mode = 0xFFF381;
     bench_time("Render particles+fire: ", 1200, bench_render_particles_fire);
+done:
     free(data);
 }
 
@@ -172,23 +196,40 @@ static void bench_run_general(void)
         memset(grav_mass_map, 0, bytes);
     }
     grav_compute_field();
-    bench_time("Gravity - no gravmap changes: ", 100000, bench_gravity);
-    bench_time("Gravity - 1 gravmap cell changed: ", 1000, bench_gravity_one_cell);
-    bench_time("Air - no walls, no changes: ", 3000, bench_air);
-    bench_time("Air + aheat - no walls, no changes: ", 1600, bench_air_heat);
+    if (bench_time("Gravity - no gravmap changes: ", 100000, bench_gravity) &&
+        bench_time("Gravity - 1 gravmap cell changed: ", 1000, bench_gravity_one_cell) &&
+        bench_time("Air - no walls, no changes: ", 3000, bench_air))
+        bench_time("Air + aheat - no walls, no changes: ", 1600, bench_air_heat);
 }
 
-void bench_run(void)
+int bench_run(void)
 {
+    bench_signal = 0;
+    struct sigaction stop, old_int, old_term;
+    memset(&stop, 0, sizeof(stop));
+    stop.sa_handler = bench_on_signal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, &old_int);
+    sigaction(SIGTERM, &stop, &old_term);
+    // A signal during start-up reached the window system's handler instead.
+    SDL_Event event;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
+        bench_signal = SIGTERM;
+
     // The solver and its maps belong to the worker while it lives.
     grav_stop();
     bench_picture = (uint32_t *)calloc((size_t)screen_width * screen_height, sizeof(uint32_t));
-    if (!bench_picture)
-        return;
-    if (benchmark_file)
-        bench_run_save(benchmark_file);
-    else
-        bench_run_general();
+    if (bench_picture && !bench_signal) {
+        if (benchmark_file)
+            bench_run_save(benchmark_file);
+        else
+            bench_run_general();
+    }
     free(bench_picture);
     bench_picture = NULL;
+    fflush(stdout);
+    sigaction(SIGINT, &old_int, NULL);
+    sigaction(SIGTERM, &old_term, NULL);
+    return bench_signal;
 }

@@ -11,7 +11,8 @@ double bench_get_seconds(void);
 
 // Runs the benchmark of benchmark_file (app/startup.h; NULL: the general
 // one) and returns. Stops the gravity worker first: the general tests drive
-// the solver from this thread.
-void bench_run(void);
+// the solver from this thread. Returns the SIGINT or SIGTERM that cut the
+// run short (within one iteration of its arrival), 0 when it ran to its end.
+int bench_run(void);
 
 #endif

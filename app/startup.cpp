@@ -283,6 +283,9 @@ int app_main(int argc, char **argv)
     hud_select_layout();
     sim_reset();
     intro_timer = app_read_args_second_pass(argc, argv) ? 0 : 2047;
+    // A benchmark runs unwatched: a save's warning must not wait for a click.
+    if (benchmark_mode)
+        ui_dialogs_unattended = 1;
 
     air_init_kernel();
     stamp_list_load();
@@ -302,8 +305,8 @@ int app_main(int argc, char **argv)
     script_run_string("dofile(\"autorun.lua\")");
     app_restore_tabs();
     if (benchmark_mode) {
-        bench_run();
-        exit(0);
+        int signal_number = bench_run();
+        exit(signal_number ? 128 + signal_number : 0);
     }
     app_run_frame_loop();
     return app_shutdown();

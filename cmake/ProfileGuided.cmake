@@ -122,12 +122,14 @@ function(grovix_add_profile_steps isas)
       BUILD_BYPRODUCTS ${trainers}
       INSTALL_COMMAND "")
     # A fresh profile each time: the instrumented programs add to an old one.
+    # The first trainer alone reports its particle count: they all agree.
+    set(report report)
     foreach(isa ${isas})
       set(dir ${GROVIX_PGO_DIR}/${isa})
       add_custom_command(OUTPUT ${dir}/trained.stamp
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-        COMMAND ${GROVIX_PGO_TREE}/grovix-train-${isa}
+        COMMAND ${GROVIX_PGO_TREE}/grovix-train-${isa} ${report}
         COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DISA=${isa}
           -P ${CMAKE_SOURCE_DIR}/cmake/ProfileCheck.cmake
         COMMAND ${CMAKE_COMMAND} -E touch ${dir}/trained.stamp
@@ -135,6 +137,7 @@ function(grovix_add_profile_steps isas)
         COMMENT "Training run for the profile-guided ${isa} engine"
         VERBATIM)
       add_custom_target(grovix_profile_${isa} DEPENDS ${dir}/trained.stamp)
+      set(report)
     endforeach()
   endif()
 endfunction()

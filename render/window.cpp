@@ -92,12 +92,33 @@ static void prepare_clipboard_atoms(void)
     c->ready = c->clipboard_atom != None && c->targets_atom != None;
 }
 
-int gfx_open_window(void)
+// Without a driver chosen by the user SDL falls back from X11 to a text-mode
+// driver that fills the terminal with escape codes: only X11 is tried, and
+// its failure is said once, plainly.
+static int window_init_video(void)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    static int no_display_said;
+    const char *chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            return 1;
         fprintf(stderr, "Initializing SDL: %s\n", SDL_GetError());
         return 0;
     }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    int ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    unsetenv("SDL_VIDEODRIVER");
+    if (!ok && !no_display_said) {
+        fputs("no display: set DISPLAY or SDL_VIDEODRIVER\n", stderr);
+        no_display_said = 1;
+    }
+    return ok;
+}
+
+int gfx_open_window(void)
+{
+    if (!window_init_video())
+        return 0;
     window_too_large = 0;
     gfx_set_window_icon();
     SDL_WM_SetCaption("Orwen5's Mod", "Grovix");

@@ -33,6 +33,13 @@ void save_write_header(uint8_t *out, const save_header *h)
         out[8 + k] = (uint8_t)(h->body_size >> (8 * k));
 }
 
+int save_scanned_slots(void)
+{
+    if (last_index < 0)
+        return 0;
+    return last_index < max_parts ? last_index + 1 : max_parts;
+}
+
 int save_float_to_int(float v)
 {
     if (isnan(v))

@@ -66,6 +66,14 @@ struct save_header {
 int save_read_header(const uint8_t *data, int length, save_header *h);
 void save_write_header(uint8_t *out, const save_header *h);
 
+// How many slots from 0 a loader scans for the free slots and the particles
+// already there: 0 .. last_index. Every slot above last_index is free (no
+// loop of the engine visits it, and only the loops' own allocation raises
+// it), so the free slots come out in the same ascending order when those
+// above follow the scanned ones, and a nearly empty store costs a nearly
+// empty scan.
+int save_scanned_slots(void);
+
 // Truncation toward zero that saturates instead of overflowing (NaN gives 0).
 int save_float_to_int(float v);
 

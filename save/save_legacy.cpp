@@ -52,7 +52,8 @@ struct legacy_load {
     int frame_next;
     int max_frames;
     int32_t *free_slots;
-    int free_count, free_next;
+    int free_count, free_next, free_capacity;
+    int tail_next; // the first slot above the scanned ones, all free
 
     // The state written by the apply walk.
     uint8_t (*walls)[cell_cols];
@@ -171,7 +172,7 @@ static int legacy_take_slot(legacy_load *l, int px, int py)
         return i;
     if (l->free_next < l->free_count)
         return l->free_slots[l->free_next++];
-    return -1;
+    return l->tail_next < max_parts ? l->tail_next++ : -1;
 }
 
 static void legacy_start_particle(legacy_load *l, int slot, int t, int px, int py)
@@ -662,7 +663,8 @@ static int legacy_prepare(legacy_load *l)
         return -1;
     l->types = (uint8_t *)calloc((size_t)l->particles + 1, 1);
     l->slots = (int32_t *)calloc((size_t)l->particles + 1, sizeof(int32_t));
-    l->free_slots = (int32_t *)malloc(max_parts * sizeof(int32_t));
+    l->free_capacity = save_scanned_slots();
+    l->free_slots = (int32_t *)malloc((size_t)l->free_capacity * sizeof(int32_t) + 1);
     if (!l->types || !l->slots || !l->free_slots || legacy_walk(l) != 0)
         return -1;
     l->frame_records = l->frame_next;
@@ -697,9 +699,14 @@ static void legacy_apply(legacy_load *l)
         sim_reset();
         save_clear_border_walls(l->walls);
     }
+    // A reset since the slots were counted only lowers the count.
+    int scanned = save_scanned_slots();
+    if (scanned > l->free_capacity)
+        scanned = l->free_capacity;
+    l->tail_next = scanned;
     last_index = max_parts - 1;
     memset(l->pmap, 0, sizeof(int32_t) * grid_width * grid_height);
-    for (int i = 0; i < max_parts; i++) {
+    for (int i = 0; i < scanned; i++) {
         particle *p = &l->parts[i];
         if (p->type == 0) {
             l->free_slots[l->free_count++] = i;

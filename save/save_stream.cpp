@@ -233,6 +233,7 @@ struct save_placer {
     int32_t (*pmap)[grid_width];
     int free_count;
     int free_next;
+    int tail_next; // the first slot above the scanned ones, all free
     int upgraded;
 };
 
@@ -372,7 +373,7 @@ static int save_choose_slot(const save_stream *s, save_placer *pl, int first, in
     }
     if (pl->free_next < pl->free_count)
         return s->free_slots[pl->free_next++];
-    return -1;
+    return pl->tail_next < max_parts ? pl->tail_next++ : -1;
 }
 
 // One walk over the area's pixels in "partsPos" order; -1 when the stream
@@ -438,7 +439,8 @@ int save_stream_prepare(save_stream *s)
     s->record_slot = (int32_t *)calloc((size_t)s->records + 1, sizeof(int32_t));
     s->soap_list = (int32_t *)calloc((size_t)s->soap_records + 1, sizeof(int32_t));
     s->frames = (int32_t **)calloc((size_t)s->frame_records + 1, sizeof(int32_t *));
-    s->free_slots = (int32_t *)malloc(max_parts * sizeof(int32_t));
+    s->free_capacity = save_scanned_slots();
+    s->free_slots = (int32_t *)malloc((size_t)s->free_capacity * sizeof(int32_t) + 1);
     if (!s->record_slot || !s->soap_list || !s->frames || !s->free_slots)
         return 1;
     s->max_frames = max_frames;
@@ -473,8 +475,13 @@ void save_stream_place(save_stream *s, particle *parts, int32_t pmap[grid_height
     memset(&pl, 0, sizeof(pl));
     pl.parts = parts;
     pl.pmap = pmap;
+    // A reset since the slots were counted only lowers the count.
+    int scanned = save_scanned_slots();
+    if (scanned > s->free_capacity)
+        scanned = s->free_capacity;
+    pl.tail_next = scanned;
     last_index = max_parts - 1;
-    for (int i = 0; i < max_parts; i++) {
+    for (int i = 0; i < scanned; i++) {
         if (parts[i].type == 0) {
             s->free_slots[pl.free_count++] = i;
             continue;

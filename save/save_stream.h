@@ -29,6 +29,7 @@ struct save_stream {
     int32_t *soap_list;         // record numbers of the SOAP records
     int32_t **frames;           // per frames record, its buffer until placed
     int32_t *free_slots;
+    int free_capacity;          // its entries: the slots scanned when it was made
     int max_frames;             // max_frames once the stream is placed
 };
 

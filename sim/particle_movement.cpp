@@ -251,6 +251,13 @@ static void move_set_points(move_state *m, float fx, float fy, float cfx, float 
     m->cy0 = sim_round(cfy);
 }
 
+// Any point this far off the grid is off it: bounded so that its pixel is an
+// int (a figure's velocity may be huge or infinite).
+static float move_bound_far(float v)
+{
+    return v < -10000.0f ? -10000.0f : v > 10000.0f ? 10000.0f : v;
+}
+
 // A velocity below 2 in both axes reaches at most the next pixels: no
 // stepping, and the clear point is where the particle is, its pixel the
 // pass's.
@@ -263,13 +270,24 @@ static void move_short_path(move_state *m, const particle *p)
     m->cy0 = m->y;
 }
 
-// A finite velocity of 2 or more in some axis: stepped two pixels at a time.
+// A velocity of 2 or more in some axis, none of it NaN: stepped two pixels
+// at a time. The step is 2 * (v / len), never (2 * v) / len, which is
+// infinite for a velocity above half the float range; an infinite velocity
+// steps along its infinite axes. A huge or infinite length never runs out:
+// the path ends at the first obstacle or the edge like any fast one.
 static void move_trace_path(move_state *m, const particle *p)
 {
     float vx = p->vx, vy = p->vy;
     float ax = fabsf(vx), ay = fabsf(vy);
     float len = ax > ay ? ax : ay;
-    float dx = 2 * vx / len, dy = 2 * vy / len;
+    float dx, dy;
+    if (isinf(len)) {
+        dx = isinf(vx) ? copysignf(2.0f, vx) : 0.0f;
+        dy = isinf(vy) ? copysignf(2.0f, vy) : 0.0f;
+    } else {
+        dx = 2 * (vx / len);
+        dy = 2 * (vy / len);
+    }
     float px = p->x, py = p->y, remaining = len;
     for (int step = 0;; step++) {
         remaining -= 2;
@@ -643,6 +661,23 @@ static move_outcome move_along_force(move_state *m, const particle *p)
     return move_stuck;
 }
 
+// The slide's sums overflow (or give inf - inf) for a velocity beyond half
+// the float range; only its direction counts there, kept as a unit step.
+static void move_tame_direction(float *vx, float *vy)
+{
+    float ax = fabsf(*vx), ay = fabsf(*vy);
+    float len = ax > ay ? ax : ay;
+    if (len <= 1e38f)
+        return;
+    if (isinf(len)) {
+        *vx = isinf(*vx) ? copysignf(1.0f, *vx) : 0.0f;
+        *vy = isinf(*vy) ? copysignf(1.0f, *vy) : 0.0f;
+    } else {
+        *vx /= len;
+        *vy /= len;
+    }
+}
+
 // Powders (liquid false) and liquids.
 template <bool home_live, bool liquid>
 static move_outcome move_settle(move_state *m, particle *p)
@@ -668,6 +703,7 @@ static move_outcome move_settle(move_state *m, particle *p)
     int moving = (fabsf(vx) > 0.01f) | (fabsf(vy) > 0.01f);
     if (beside_other & moving) {
         float s = (float)m->side;
+        move_tame_direction(&vx, &vy);
         float r1x = vx - s * vy, r1y = s * vx + vy;
         float k = fabsf(r1x) > fabsf(r1y) ? fabsf(r1x) : fabsf(r1y);
         r1x /= k;
@@ -762,8 +798,8 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
         move_short_path(&m, p); // both finite
         m.moved_partway = 0;
     } else {
-        if (!isfinite(p->vx) || !isfinite(p->vy)) {
-            // Only a script writes these; such a particle could only leave the grid.
+        if (isnan(p->vx) || isnan(p->vy)) {
+            // Only a script writes one; it gives no direction to go.
             sim_kill_particle(i);
             return;
         }
@@ -778,7 +814,7 @@ void sim_update_movement(int i, int x, int y, int empty_neighbours, int unlike_n
     move_outcome out;
     int falldown = element_table[m.t].falldown;
     if (m.t == EL_STKM || m.t == EL_STK2 || m.t == EL_FIGH) {
-        sim_move_particle(i, x, y, p->x + p->vx, p->y + p->vy);
+        sim_move_particle(i, x, y, move_bound_far(p->x + p->vx), move_bound_far(p->y + p->vy));
         out = move_alive(&m) ? move_done : move_next;
     } else if (element_table[m.t].properties & prop_energy) {
         out = move_energy(&m, p);

@@ -65,27 +65,31 @@ int32_t grav_cycle_colour_1[3] = {60, 0, 0};
 int32_t grav_cycle_colour_2[3] = {30, 30, 0};
 int32_t spwn_present, spwn2_present;
 
-static void sim_reset_store(void)
+// Slots n and above are as a reset leaves them; slot n - 1 chains on to n.
+static void sim_reset_store(int n)
 {
-    for (int i = 0; i < max_parts; i++) {
+    for (int i = 0; i < n; i++) {
         if (parts[i].frames) {
             sim_free_frames(parts[i].frames);
             parts[i].frames = NULL;
         }
     }
-    memset(parts, 0, sizeof(parts));
-    for (int i = 0; i < max_parts - 1; i++)
+    memset(parts, 0, sizeof(particle) * (size_t)n);
+    for (int i = 0; i < n; i++)
         parts[i].life = i + 1;
     parts[max_parts - 1].life = -1;
     free_head = 0;
     last_index = 0;
 }
 
-static void sim_reset_side_tables(void)
+static void sim_reset_side_tables(int stepped)
 {
+    // Written only by frames: 10 MB that a simulation never stepped keeps clear.
+    if (stepped) {
+        memset(life_counts, 0, sizeof(life_counts));
+        memset(portal_store, 0, sizeof(portal_store));
+    }
     memset(wireless_channels, 0, sizeof(wireless_channels));
-    memset(life_counts, 0, sizeof(life_counts));
-    memset(portal_store, 0, sizeof(portal_store));
     memset(figh_figures, 0, sizeof(figh_figures));
     figh_count = 0;
     spwn2_present = 0;
@@ -143,11 +147,23 @@ static void sim_advise_memory(void)
     sim_advise_huge_pages(stack_map, sizeof(stack_map));
 }
 
+static void sim_reset_all(int slots, int stepped);
+
 void sim_reset(void)
+{
+    sim_reset_all(max_parts, 1);
+}
+
+void sim_reset_unstepped(int slots)
+{
+    sim_reset_all(slots < 0 ? 0 : slots > max_parts ? max_parts : slots, 0);
+}
+
+static void sim_reset_all(int slots, int stepped)
 {
     sim_advise_memory();
     // Buffers first: the store is zeroed below and would lose the pointers.
-    sim_reset_store();
+    sim_reset_store(slots);
     memset(wall_map, 0, sizeof(wall_map));
     memset(elec_map, 0, sizeof(elec_map));
     memset(signs, 0, sizeof(signs));
@@ -162,9 +178,11 @@ void sim_reset(void)
     memset(energy_map, 0, sizeof(energy_map));
     energy_map_used = 0;
 
-    sim_reset_side_tables();
-    memset(persistence_buffer, 0, sizeof(persistence_buffer));
-    memset(fire_maps, 0, sizeof(fire_maps));
+    sim_reset_side_tables(stepped);
+    if (stepped) {
+        memset(persistence_buffer, 0, sizeof(persistence_buffer));
+        memset(fire_maps, 0, sizeof(fire_maps));
+    }
     sim_reset_gravity();
 
     for (int y = 0; y < cell_rows; y++)

@@ -123,5 +123,11 @@ inline int sim_round(float v) { return (int)(v + 0.5f); }
 
 // Empties the simulation (see the list at the top of this file).
 void sim_reset(void);
+// sim_reset for a simulation that no frame has stepped or drawn since the
+// last reset, and whose store from slot `slots` on nothing has written: the
+// slots above, the Life census, the portal contents and the renderer's
+// pictures are still clear and are left alone. The save fuzz target's
+// reset between inputs, which only load and save.
+void sim_reset_unstepped(int slots);
 
 #endif

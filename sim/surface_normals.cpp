@@ -133,13 +133,34 @@ static void normal_spark_pscn(int x, int y)
     parts[i].life = 4;
 }
 
+// A march point three pixels or more off the grid has no pixel it can enter
+// beside it, so it is never a boundary pixel. Tested on the float, before
+// any conversion: a script's velocity may make the points huge or infinite.
+static int normal_point_near_grid(float fx, float fy)
+{
+    return fx > -4.0f && fx < grid_width + 4.0f && fy > -4.0f && fy < grid_height + 4.0f;
+}
+
 int sim_get_normal_along(int element, float fx, float fy, float vx, float vy, float *nx, float *ny)
 {
     float sx = vx / 16, sy = vy / 16;
+    if (isnan(sx) || isnan(sy))
+        return 0;
+    // Only the direction of travel matters to the walk: an infinite step
+    // keeps it, as an axis or a diagonal, without the inf - inf of its sides.
+    float dx = sx, dy = sy;
+    if (isinf(dx) || isinf(dy)) {
+        dx = isinf(dx) ? copysignf(1.0f, dx) : 0.0f;
+        dy = isinf(dy) ? copysignf(1.0f, dy) : 0.0f;
+    }
     int px = 0, py = 0, found = 0;
     for (int k = 0; k < normal_march_samples; k++) {
-        px = (int)(fx + 0.5f);
-        py = (int)(fy + 0.5f);
+        if (normal_point_near_grid(fx, fy)) {
+            px = (int)(fx + 0.5f);
+            py = (int)(fy + 0.5f);
+        } else {
+            px = py = -4; // off the grid, and a boundary nowhere near it
+        }
         if (sim_is_boundary(element, px, py)) {
             found = 1;
             break;
@@ -151,7 +172,7 @@ int sim_get_normal_along(int element, float fx, float fy, float vx, float vy, fl
         return 0;
     if (element == EL_PHOT)
         normal_spark_pscn(px, py);
-    return sim_get_normal(element, px, py, sx, sy, nx, ny);
+    return sim_get_normal(element, px, py, dx, dy, nx, ny);
 }
 
 int sim_pick_wavelength(int *ctype)

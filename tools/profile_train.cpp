@@ -11,6 +11,7 @@
 // a cold one, so every setting a player may choose gets some frames.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/util.h"
 #include "elements/element_functions.h"
@@ -79,7 +80,10 @@ static void train_fill_layers(void)
     }
 }
 
-int main(void)
+// With the argument "report" it ends by saying how many particles its last
+// scene held, a sign that the scenes ran; the build passes it to one trainer
+// only, since every instruction set's trainer steps the same scenes.
+int main(int argc, char **argv)
 {
     util_enable_flush_denormals();
     elem_install_functions();
@@ -104,6 +108,7 @@ int main(void)
         train_fill_layers();
         train_step(20);
     }
-    printf("%d particles after training\n", part_count);
+    if (argc > 1 && strcmp(argv[1], "report") == 0)
+        printf("Profile training done: %d particles in its last scene\n", part_count);
     return 0;
 }

@@ -17,6 +17,13 @@
 
 enum { box_text_width = 224 };
 
+int ui_dialogs_unattended;
+
+static void ui_report_unattended(const char *title, const char *message)
+{
+    fprintf(stderr, "%s: %s\n", title, message);
+}
+
 void ui_message_box_layout(int *height, int *top)
 {
     int h = *height;
@@ -70,6 +77,10 @@ static int ui_fresh_click(int buttons, int previous)
 int ui_show_confirm_dialog(uint32_t *frame, const char *title, const char *message,
                            const char *button)
 {
+    if (ui_dialogs_unattended) {
+        ui_report_unattended(title, message);
+        return 0;
+    }
     int h = gfx_measure_wrapped_text(message, box_text_width), top;
     ui_message_box_layout(&h, &top);
     int row = top + h + 32;
@@ -128,6 +139,11 @@ void ui_show_error_dialog(uint32_t *frame, int code, const char *message)
     else
         snprintf(shown, size, "%s", message);
     const char *title = code ? "HTTP error:" : "Error:";
+    if (ui_dialogs_unattended) {
+        fprintf(stderr, "%s %s\n", title, shown);
+        free(shown);
+        return;
+    }
     int h = gfx_measure_wrapped_text(shown, box_text_width), top;
     ui_message_box_layout(&h, &top);
     int row = top + h + 32;
@@ -153,6 +169,10 @@ void ui_show_error_dialog(uint32_t *frame, int code, const char *message)
 
 void ui_show_info_dialog(uint32_t *frame, const char *title, const char *message)
 {
+    if (ui_dialogs_unattended) {
+        ui_report_unattended(title, message);
+        return;
+    }
     int previous = 0;
     if (ui_wait_for_release(&previous))
         return;

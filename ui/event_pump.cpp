@@ -105,7 +105,8 @@ int ui_poll_events(void)
     input_state.wheel = 0;
     input_state.key_up = 0;
     input_state.key_down = 0;
-    if (input_state.quit_requested)
+    // Unattended, a dialog waiting for input would wait for ever.
+    if (input_state.quit_requested || ui_dialogs_unattended)
         return 1;
     script_loop_timer = SDL_GetTicks();
     ui_update_key_repeat();

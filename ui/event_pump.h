@@ -23,8 +23,9 @@ enum {
     key_left_arrow = 276,
 };
 
-// 1 when the program is quitting or the window was closed (inside a dialog:
-// the dialog must end), else 0. Once per frame and per dialog frame.
+// 1 when the program is quitting, the window was closed or dialogs are
+// unattended (inside a dialog: the dialog must end), else 0. Once per frame
+// and per dialog frame.
 int ui_poll_events(void);
 // The SDL button mask (1 left, 2 middle, 4 right); the position in frame
 // pixels (window pixels divided by window_scale).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,7 +12,6 @@
 
 #include <SDL.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,41 @@ const char *const save_titles[] = {
     "Render particles+fire: ",
 };
 
-const char number[] = "([-+0-9.einaf]+)";
+// Skips the literal text at *s; 0 when it is not there.
+int skip_text(const char **s, const char *text)
+{
+    size_t n = strlen(text);
+    if (strncmp(*s, text, n) != 0)
+        return 0;
+    *s += n;
+    return 1;
+}
+
+// Skips a number as %g writes it (nan and inf included); 0 when none.
+int skip_number(const char **s, double *value)
+{
+    char *end;
+    double v = strtod(*s, &end);
+    if (end == *s)
+        return 0;
+    if (value)
+        *value = v;
+    *s = end;
+    return 1;
+}
+
+// 1 when the text is a result line: "mean time per iteration <m> ms" and
+// nothing more, or with full ", std dev <d> ms (<p>%)" after it.
+int parse_result(const std::string &text, int full, double *mean)
+{
+    const char *s = text.c_str();
+    if (!skip_text(&s, "mean time per iteration ") || !skip_number(&s, mean))
+        return 0;
+    if (!full)
+        return strcmp(s, " ms") == 0;
+    return skip_text(&s, " ms, std dev ") && skip_number(&s, NULL) && skip_text(&s, " ms (") &&
+           skip_number(&s, NULL) && strcmp(s, "%)") == 0;
+}
 
 std::vector<std::string> split_lines(const std::string &text)
 {
@@ -79,17 +113,14 @@ std::vector<double> check_suite(const std::string &out, const char *heading,
     if (lines.size() != 5)
         return means;
     EXPECT_EQ(lines[0], heading);
-    std::string tail = full ? std::string(" ms, std dev ") + number + " ms \\(" + number + "%\\)$"
-                            : std::string(" ms$");
     for (int k = 0; k < 4; k++) {
         const std::string &line = lines[k + 1];
         size_t n = strlen(titles[k]);
         EXPECT_EQ(line.compare(0, n, titles[k]), 0) << line;
-        std::smatch m;
         std::string rest = line.size() >= n ? line.substr(n) : line;
-        std::regex form(std::string("^mean time per iteration ") + number + tail);
-        EXPECT_TRUE(std::regex_match(rest, m, form)) << line;
-        means.push_back(m.size() > 1 ? strtod(m[1].str().c_str(), NULL) : NAN);
+        double mean = NAN;
+        EXPECT_TRUE(parse_result(rest, full, &mean)) << line;
+        means.push_back(mean);
     }
     return means;
 }
@@ -169,6 +200,56 @@ std::string write_scene(const std::string &dir)
     free(data);
     sim_reset();
     return path;
+}
+
+// The live area filled with water, dust and stone, saved as dir/full.cgs.
+std::string write_full_grid(const std::string &dir)
+{
+    const int types[] = {EL_WATR, EL_DUST, EL_STNE};
+    int n = 0;
+    for (int y = 4; y < grid_height - 4; y++)
+        for (int x = 4; x < grid_width - 4; x++)
+            n += sim_create_particle(-1, x, y, types[(x + y) % 3]) >= 0;
+    EXPECT_GT(n, 200000);
+    bson_print_func = quiet_print;
+    int size = 0;
+    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
+                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 0);
+    bson_print_func = printf;
+    std::string path = dir + "/full.cgs";
+    EXPECT_NE(data, nullptr);
+    if (data) {
+        EXPECT_TRUE(program_write_file(path, std::string((const char *)data, size)));
+    }
+    free(data);
+    sim_reset();
+    return path;
+}
+
+// Nothing polls the window in benchmark mode: SIGTERM and SIGINT must end
+// it all the same, within a second, with no result for the cut test.
+TEST_F(BenchmarkTest, ProgramEndsOnSigtermOrSigintWithinASecond)
+{
+    ASSERT_EQ(access(program_path(), X_OK), 0) << program_path() << " is not built";
+    write_full_grid(dir);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        pid_t pid = program_spawn(dir, {"benchmark", "full.cgs"}, {{"SDL_VIDEODRIVER", "dummy"}});
+        ASSERT_GT(pid, 0);
+        // Into the timed tests: the save has loaded.
+        std::string out;
+        for (int k = 0; k < 600 && out.find("Save speed test:") == std::string::npos; k++) {
+            xvfb_display::sleep_ms(50);
+            out = program_read_file(dir + "/stdout.txt");
+        }
+        ASSERT_NE(out.find("Save speed test:"), std::string::npos);
+        kill(pid, sig);
+        int status = program_wait_exit(&pid, 1);
+        program_kill(&pid);
+        EXPECT_EQ(status, 128 + sig);
+        out = program_read_file(dir + "/stdout.txt");
+        EXPECT_EQ(out.find("mean time"), std::string::npos) << out;
+    }
 }
 
 TEST_F(BenchmarkTest, ResultLineFollowsTheRepetitionCount)
@@ -276,6 +357,26 @@ TEST_F(BenchmarkProgramTest, GeneralSuite)
     ASSERT_EQ(means.size(), 4u);
     // The unchanged masses skip all three transforms.
     EXPECT_LT(means[0] * 10, means[1]) << out;
+}
+
+// The loader's warning about a newer save is a box that waits for a click
+// in the game; unattended it goes to standard error and the run goes on.
+TEST_F(BenchmarkProgramTest, NewerSaveWarnsOnStandardErrorWithoutWaiting)
+{
+    std::string save = "OGS1";
+    save += (char)200; // version
+    save += std::string("\x04\x01\x01\x40\x00\x00\x00", 7);
+    save += "BZh91AY&SY not really compressed";
+    ASSERT_TRUE(program_write_file(dir + "/newer.cgs", save));
+    pid_t pid = program_spawn(dir, {"benchmark", "newer.cgs"}, {{"SDL_VIDEODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    int status = program_wait_exit(&pid, 10);
+    program_kill(&pid);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(program_read_file(dir + "/stderr.txt")
+                  .find("Save is from a newer version: Attempting to load it anyway, this may cause a crash\n"),
+              std::string::npos);
+    EXPECT_EQ(program_read_file(dir + "/stdout.txt"), "");
 }
 
 TEST_F(BenchmarkProgramTest, SaveThatCannotBeReadOrLoadedPrintsNothing)

@@ -146,6 +146,29 @@ TEST_F(ProgramTest, UnsupportedProcessorShowsTheMessageAndFails)
     EXPECT_EQ(status, 1);
 }
 
+// A signal acts as closing the window: the game shuts down normally.
+TEST_F(ProgramTest, SigtermEndsTheGame)
+{
+    start({});
+    ASSERT_FALSE(find_window().empty());
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_exit(10), 0);
+}
+
+// Without a display SDL would fall back to a text-mode driver that writes
+// escape codes to the terminal until killed.
+TEST_F(ProgramTest, WithoutADisplaySaysSoInOneLine)
+{
+    // The Xvfb helper puts both back when it stops.
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    pid = program_spawn(dir, {}, {});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(wait_exit(5), 1);
+    EXPECT_EQ(read_file("stderr.txt"), "no display: set DISPLAY or SDL_VIDEODRIVER\n");
+    EXPECT_EQ(read_file("stdout.txt"), "");
+}
+
 TEST_F(ProgramTest, UnsupportedProcessorWithoutADisplay)
 {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);

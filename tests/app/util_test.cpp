@@ -126,10 +126,13 @@ TEST(Util, BorderWallRing)
         }
     EXPECT_EQ(ring, 2 * cell_cols + 2 * cell_rows - 4);
     util_clear_border_walls();
-    for (int y = 0; y < cell_rows; y++)
-        for (int x = 0; x < cell_cols; x++)
-            if (x == 0 || y == 0 || x == cell_cols - 1 || y == cell_rows - 1)
+    for (int y = 0; y < cell_rows; y++) {
+        for (int x = 0; x < cell_cols; x++) {
+            if (x == 0 || y == 0 || x == cell_cols - 1 || y == cell_rows - 1) {
                 EXPECT_EQ(wall_map[y][x], 0);
+            }
+        }
+    }
     EXPECT_EQ(wall_map[10][10], WL_FAN) << "only the ring is touched";
 }
 

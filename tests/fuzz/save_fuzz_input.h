@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "save/bson/bson.h"
 #include "save/save_decoder.h"
@@ -29,8 +30,44 @@ static void save_fuzz_no_error(const char *)
 {
 }
 
+// Each input starts from a reset simulation, but a reset of the whole
+// 235008-slot store costs far more than most inputs. Loaders take free
+// slots in ascending order, so into a reset store they write only the first
+// slots: the reset between inputs covers those (save_fuzz_written_slots).
+// A load that fails has written nothing at all (both decoders check the
+// whole save before they apply it). -1: reset everything first.
+static int save_fuzz_written = -1;
+
+// Slot i as a reset leaves it.
+static int save_fuzz_slot_fresh(int i)
+{
+    particle fresh;
+    memset(&fresh, 0, sizeof(fresh));
+    fresh.life = i + 1 < max_parts ? i + 1 : -1;
+    return memcmp(&parts[i], &fresh, sizeof(fresh)) == 0;
+}
+
+// How many slots from 0 may differ from a reset store: up to the end of the
+// last written one before 4096 fresh slots in a row. Loaders write the
+// first slots; a few records they drop leave fresh ones between.
+static int save_fuzz_written_slots(void)
+{
+    int n = 0;
+    for (;;) {
+        while (n < max_parts && !save_fuzz_slot_fresh(n))
+            n++;
+        int k = n;
+        while (k < max_parts && k < n + 4096 && save_fuzz_slot_fresh(k))
+            k++;
+        if (k >= max_parts || k >= n + 4096)
+            return n;
+        n = k;
+    }
+}
+
 inline void save_fuzz_setup(void)
 {
+    save_fuzz_written = -1;
     grav_alloc_maps();
     bson_print_func = save_fuzz_quiet;
     bson_errprint_func = save_fuzz_quiet;
@@ -77,15 +114,33 @@ inline void save_fuzz_one(const uint8_t *data, size_t length, int every_round_tr
     (void)sink;
     bson_doc_dump(&doc);
 
-    sim_reset();
-    int opened = save_fuzz_load(data, size, load_open, 0, 0);
-    save_fuzz_load(data, size, load_paste, size % 600, (size / 7) % 380);
-    // The round trip costs two full-grid passes: run it for a quarter of
-    // the inputs, chosen by their bytes so that a replay takes the same path.
+    if (save_fuzz_written < 0)
+        sim_reset();
+    else if (save_fuzz_written > 0)
+        sim_reset_unstepped(save_fuzz_written);
+    save_fuzz_written = 0;
+    // Opening resets the whole store, and the round trip costs two
+    // full-grid passes and a reset: both run for a share of the inputs
+    // (a sixteenth, and an eighth of those), chosen by their bytes so that a
+    // replay takes the same path; the corpus replay runs both for all.
     unsigned checksum = 0;
     for (int k = 0; k < size; k++)
         checksum = checksum * 31 + data[k];
-    if (opened == load_ok && (every_round_trip || checksum % 4 == 0)) {
+    int opened = load_failed;
+    if (every_round_trip || checksum % 16 == 0)
+        opened = save_fuzz_load(data, size, load_open, 0, 0);
+    if (opened == load_ok) {
+        // A loader leaves last_index at the top of the store for the next
+        // frame to lower; lowered here as that frame would, the paste below
+        // scans only the slots in use and finds the same free ones.
+        int used = save_fuzz_written_slots();
+        if (used < max_parts)
+            last_index = used > 0 ? used - 1 : 0;
+    }
+    int pasted = save_fuzz_load(data, size, load_paste, size % 600, (size / 7) % 380);
+    if (opened == load_ok || pasted == load_ok)
+        save_fuzz_written = -1; // counted after the round trip
+    if (opened == load_ok && (every_round_trip || checksum % 128 == 0)) {
         int saved_size = 0;
         uint8_t *saved = save_build(&saved_size, 0, 0, grid_width, grid_height, wall_map,
                                     velocity_x_map, velocity_y_map, pressure_map, fan_vx_map,
@@ -96,6 +151,8 @@ inline void save_fuzz_one(const uint8_t *data, size_t length, int every_round_tr
         }
         free(saved);
     }
+    if (save_fuzz_written < 0)
+        save_fuzz_written = save_fuzz_written_slots();
     if (gravityEnable)
         grav_stop();
 }

@@ -35,16 +35,21 @@ static size_t save_fuzz_mutate_body(uint8_t *data, size_t size, size_t max_size,
     uint32_t body_size = data[8] | data[9] << 8 | data[10] << 16 | (uint32_t)data[11] << 24;
     if (body_size == 0 || body_size > (1u << 20))
         return 0;
-    std::vector<uint8_t> body(body_size * 2 + 256);
+    // Kept between calls: zeroing megabytes for every mutation cost more
+    // than the mutation.
+    static std::vector<uint8_t> body, out;
+    body.resize(body_size * 2 + 256);
     unsigned int produced = body_size;
     if (BZ2_bzBuffToBuffDecompress((char *)body.data(), &produced, (char *)data + 12,
                                    (unsigned int)size - 12, 0, 0) != BZ_OK)
         return 0;
     size_t n = LLVMFuzzerMutate(body.data(), produced, body.size());
-    std::vector<uint8_t> out(12 + n * 2 + 600);
+    out.resize(12 + n * 2 + 600);
     unsigned int compressed = (unsigned int)out.size() - 12;
+    // 100k blocks: bzip2 sizes its work arrays by the block size, and at 900k
+    // (the saves' own) they cost more than the input's whole run.
     if (BZ2_bzBuffToBuffCompress((char *)out.data() + 12, &compressed, (char *)body.data(),
-                                 (unsigned int)n, 9, 0, 0) != BZ_OK ||
+                                 (unsigned int)n, 1, 0, 0) != BZ_OK ||
         12 + compressed > max_size)
         return 0;
     memcpy(out.data(), data, 12);

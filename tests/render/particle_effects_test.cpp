@@ -98,9 +98,11 @@ TEST_F(ParticleEffectsTest, GlowAndBlurAtTheCornersStayInsideThePicture)
     }
     EXPECT_TRUE(guards_intact());
     // Only the bottom-right particle's flare may reach the menu column, along its own row.
-    for (int y = 0; y < screen_height; y++)
-        if (y != 383)
+    for (int y = 0; y < screen_height; y++) {
+        if (y != 383) {
             EXPECT_EQ(at(screen_width - 1, y), rgb(1, 1, 1)) << y;
+        }
+    }
     EXPECT_NE(at(0, 0), 0u);
     EXPECT_NE(at(5, 2), 0u); // glow halo
 }

@@ -251,8 +251,9 @@ TEST_F(PrimitivesTest, EllipseFiguresFollowTheBrush)
         for (auto &pt : changed()) {
             // The triangle's outer columns have tops below the centre row; their
             // mirrored outline rows lie outside the (empty) filled columns.
-            if (shape != 2)
+            if (shape != 2) {
                 EXPECT_TRUE(filled.count(pt)) << "outline outside the figure, shape " << shape;
+            }
             EXPECT_EQ(at(pt.first, pt.second), 0x7F7F7Fu) << "each outline pixel drawn once";
         }
     }

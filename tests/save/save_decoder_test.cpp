@@ -629,6 +629,7 @@ TEST_F(SaveDecoder, RecordsWithoutFreeSlotsAreReadPast)
         parts[i].type = i == 5 ? 0 : EL_DUST;
         parts[i].x = 1000;
     }
+    last_index = max_parts - 1; // as the frame update leaves a full store
     bytes_t stream = {EL_WATR, 0, 0, 0, EL_STNE, 0, 0, 0, EL_SAND, 0, 0, 0};
     bytes_t save = craft(1, 1, [&](bson_doc *d) {
         bson_writer_add_int(d, "Orwen5's_Mod", 12);
@@ -640,6 +641,27 @@ TEST_F(SaveDecoder, RecordsWithoutFreeSlotsAreReadPast)
     EXPECT_EQ(EL_WATR, parts[5].type);
     EXPECT_EQ(0, save_test_count(EL_STNE));
     EXPECT_EQ(0, save_test_count(EL_SAND));
+}
+
+// Free slots are taken in ascending order: those below last_index first, then
+// the untouched ones above it; the particles already there keep theirs.
+TEST_F(SaveDecoder, PasteFillsFreeSlotsBelowLastIndexThenAbove)
+{
+    for (int k = 0; k < 3; k++)
+        ASSERT_EQ(k, sim_create_particle(-1, 100 + k, 100, EL_METL));
+    sim_kill_particle(1);
+    ASSERT_EQ(2, last_index);
+    bytes_t stream = {EL_WATR, 0, 0, 0, EL_STNE, 0, 0, 0, EL_SAND, 0, 0, 0};
+    bytes_t save = craft(1, 1, [&](bson_doc *d) {
+        bson_writer_add_int(d, "Orwen5's_Mod", 12);
+        add_bytes(d, "parts", stream);
+        add_bytes(d, "partsPos", save_test_positions(1, 1, {{0, 2}, {1, 1}}));
+    });
+    ASSERT_EQ(load_ok, save_test_load(save, load_paste));
+    const int expected[] = {EL_METL, EL_WATR, EL_METL, EL_STNE, EL_SAND, 0};
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(expected[k], parts[k].type) << "slot " << k;
+    EXPECT_EQ(max_parts - 1, last_index) << "the next frame walks the whole store";
 }
 
 // Seeds of the fuzz target: saves of both formats that load, written where

@@ -167,6 +167,7 @@ TEST_F(SaveLegacy, PixelWithoutSlotConsumesItsBytes)
         parts[i].type = i == 9 ? 0 : EL_STNE;
         parts[i].x = 1000;
     }
+    last_index = max_parts - 1; // as the frame update leaves a full store
     bytes_t rest = {127 + 16, 127, 127, 127, // velocity
                     0, 40, 0, 41,             // life
                     0, 2, 0, 3,               // tmp

@@ -113,6 +113,8 @@ inline particle *save_test_place(int i, int t, int x, int y)
     p->y = (float)y;
     p->temp = 294.15f;
     particle_map[y][x] = map_word(i, t);
+    if (i > last_index)
+        last_index = i; // as creating it would
     return p;
 }
 

@@ -390,6 +390,71 @@ TEST_F(ParticleMovementTest, HugeVelocityEndsQuickly)
     EXPECT_EQ(parts[d].type, 0) << "a velocity that is not a number removes the particle";
 }
 
+// A script may write any float into a velocity. A huge or infinite one is a
+// very fast particle: after one frame it stands where a speed of 10000 in
+// the same direction puts it (before the wall on the right, or off the grid
+// on the left); then it is flung again every frame. The sanitizer build
+// checks every conversion on the way.
+TEST_F(ParticleMovementTest, HugeAndInfiniteVelocitiesMoveLikeFastOnes)
+{
+    const float inf = INFINITY;
+    const struct {
+        int t;
+        float vx, vy;
+    } cases[] = {
+        {EL_DUST, 3e38f, 0},       {EL_DUST, 3e38f, 3e38f}, {EL_DUST, -1e30f, 0},
+        {EL_DUST, -1e30f, -1e30f}, {EL_DUST, inf, 0},       {EL_DUST, -inf, 1},
+        {EL_DUST, inf, -inf},      {EL_PHOT, 3e38f, 0},     {EL_PHOT, 3e38f, -3e38f},
+        {EL_PHOT, -1e30f, 0},      {EL_PHOT, -1e30f, 1e30f}, {EL_PHOT, inf, 0},
+        {EL_PHOT, inf, inf},       {EL_PHOT, 2, -inf},
+    };
+    // The same direction at 10000: an infinite axis leaves the finite one none.
+    auto reference = [](float v, float other) {
+        if (isinf(other) && !isinf(v))
+            return 0.0f;
+        return fabsf(v) >= 1e4f ? copysignf(1e4f, v) : v;
+    };
+    for (const auto &c : cases) {
+        for (int loop : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.t << " (" << c.vx << ", " << c.vy << ") edgeloop " << loop);
+            int type[2], x[2], y[2];
+            for (int fast : {0, 1}) {
+                sim_reset();
+                srand(7); // both runs slide to the same side
+                edgeloop = (uint8_t)loop;
+                walls(100, 20, 101, 80); // x 400..407
+                int p = put(300, 200, c.t);
+                ASSERT_GE(p, 0);
+                parts[p].vx = fast ? c.vx : reference(c.vx, c.vy);
+                parts[p].vy = fast ? c.vy : reference(c.vy, c.vx);
+                sim_update_frame();
+                type[fast] = parts[p].type;
+                x[fast] = sim_round(parts[p].x);
+                y[fast] = sim_round(parts[p].y);
+                for (int n = 1; n < 60; n++) {
+                    if (!parts[p].type)
+                        break;
+                    parts[p].vx = c.vx;
+                    parts[p].vy = c.vy;
+                    sim_update_frame();
+                }
+                if (parts[p].type) {
+                    EXPECT_TRUE(sim_in_grid(sim_round(parts[p].x), sim_round(parts[p].y)));
+                }
+            }
+            // A photon's infinite speed reaches the air field, whose answer
+            // (not a number) may remove it within the frame.
+            if (c.t != EL_PHOT) {
+                EXPECT_EQ(type[1], type[0]);
+            }
+            if (type[0] && type[1]) {
+                EXPECT_EQ(x[1], x[0]);
+                EXPECT_EQ(y[1], y[0]);
+            }
+        }
+    }
+}
+
 // A behaviour may move its own particle anywhere before the movement runs;
 // the pass's pixel is then stale. A move from there to just off the grid
 // removes the particle, whichever corner it is.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/util.h"
 #include "elements/side_tables.h"
@@ -172,3 +173,41 @@ TEST(UtilTest, SmallHelpers)
     for (int k = 0; k < 5; k++)
         EXPECT_EQ(dest[k], want[k]);
 }
+
+namespace {
+
+// Slot i exactly as a reset leaves it.
+int slot_fresh(int i)
+{
+    particle fresh;
+    memset(&fresh, 0, sizeof(fresh));
+    fresh.life = i + 1 < max_parts ? i + 1 : -1;
+    return memcmp(&parts[i], &fresh, sizeof(fresh)) == 0;
+}
+
+// The reset between inputs that only load: given the slots written, it leaves
+// the same store as the full reset (buffers freed, chain whole) and clears
+// the loaders' maps, whatever the count says beyond the written slots.
+TEST_F(SimStateTest, UnsteppedResetMatchesTheFullResetOnTheWrittenSlots)
+{
+    for (int extra : {0, 1, 50}) {
+        SCOPED_TRACE(extra);
+        sim_reset();
+        for (int k = 0; k < 40; k++)
+            ASSERT_EQ(k, sim_create_particle(-1, 10 + k, 20, k % 2 ? EL_ANIM : EL_DUST));
+        ASSERT_NE(parts[1].frames, nullptr);
+        wall_map[3][3] = WL_WALL;
+        strcpy(signs[0].text, "x");
+        sim_reset_unstepped(40 + extra);
+        for (int i = 0; i < 200; i++)
+            ASSERT_TRUE(slot_fresh(i)) << "slot " << i;
+        EXPECT_TRUE(slot_fresh(max_parts - 1));
+        EXPECT_EQ(0, free_head);
+        EXPECT_EQ(0, last_index);
+        EXPECT_EQ(0, particle_map[20][11]);
+        EXPECT_EQ(0, wall_map[3][3]);
+        EXPECT_EQ(0, signs[0].text[0]);
+    }
+}
+
+} // namespace

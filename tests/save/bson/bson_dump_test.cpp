@@ -72,7 +72,13 @@ static bytes_t document(const bytes_t &elements)
 static bytes_t element(int type, const char *key, const bytes_t &value)
 {
     bytes_t e = {(unsigned char)type};
-    e.insert(e.end(), key, key + strlen(key) + 1);
+    // Byte by byte: GCC 12 warns (wrongly) of array bounds on a range insert
+    // from a char pointer into a one-byte vector.
+    for (const char *c = key;; c++) {
+        e.push_back((unsigned char)*c);
+        if (!*c)
+            break;
+    }
     e.insert(e.end(), value.begin(), value.end());
     return e;
 }
