@@ -39,8 +39,9 @@ TEST_F(SprkTest, BatteryCircuitRunsToTheEndAndLightsTheCrystal)
                 returns++;
             }
             was_spark[x] = p.type == EL_SPRK;
-            if (p.type == EL_SPRK)
+            if (p.type == EL_SPRK) {
                 EXPECT_EQ(p.ctype, EL_METL);
+            }
         }
         pscn_sparked |= elem_at(141, y) == EL_SPRK && at(141, y).ctype == EL_PSCN;
         nscn_sparked |= elem_at(142, y) == EL_SPRK && at(142, y).ctype == EL_NSCN;
@@ -54,8 +55,9 @@ TEST_F(SprkTest, BatteryCircuitRunsToTheEndAndLightsTheCrystal)
     for (int k = 0; k < bar; k++) {
         ASSERT_GT(on_frame[k], 0) << k;
         EXPECT_EQ(at(140, y + 1 + k).life, 10);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GT(on_frame[k], on_frame[k - 1]) << k;
+        }
     }
 }
 

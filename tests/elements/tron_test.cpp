@@ -79,8 +79,9 @@ TEST_F(TronTest, HeadMovesOnePixelAFrameWithItsTrailBehind)
         ASSERT_GE(h, 0) << f;
         int step = abs(sim_round(parts[h].x) - px) + abs(sim_round(parts[h].y) - py);
         EXPECT_EQ(step, 1) << "frame " << f;
-        if (f >= 5)
+        if (f >= 5) {
             EXPECT_EQ(count_tron(), 5) << "the head and 4 tail cells, frame " << f;
+        }
     }
 }
 

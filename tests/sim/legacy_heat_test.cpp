@@ -67,8 +67,9 @@ TEST_F(LegacyHeatTest, NeighbourRulesChangeThePairs)
         else
             EXPECT_TRUE(parts[i].type == EL_WTRV || parts[i].type == EL_WATR || parts[i].type == c.or_becomes)
                 << c.element << " became " << parts[i].type;
-        if (c.neighbour_becomes >= 0)
+        if (c.neighbour_becomes >= 0) {
             EXPECT_EQ(parts[j].type, c.neighbour_becomes) << c.element << " next to " << c.neighbour;
+        }
         EXPECT_EQ(map_elem(particle_map[100][100]), parts[i].type) << "the map follows";
     }
 }
