@@ -209,6 +209,16 @@ TEST_F(Selection, CutClearsAndShiftKeepsThePressure)
     ASSERT_EQ(app_paste_clipboard(), 1);
     place(48, 42);
     EXPECT_EQ(pressure_map[10][10], 0.0f);
+    // A save mode that forbids saving cancels the cut: nothing is cut and
+    // the held copy stays.
+    uint8_t *held = clipboard_save_data;
+    save_mode = 2;
+    int before = count_particles();
+    select_action = select_cut;
+    drag(40, 40, 59, 47);
+    EXPECT_EQ(count_particles(), before);
+    EXPECT_EQ(clipboard_save_data, held);
+    EXPECT_EQ(clipboard_save_ready, 1);
 }
 
 TEST_F(Selection, RectanglesNormaliseClipAndCancel)
