@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "app/util.h"
 #include "save/save_preview.h"
+#include "save/save_transform.h"
 
 class SavePreview : public SaveTest {};
 
@@ -202,4 +204,52 @@ TEST_F(SavePreview, ThumbnailMapsParticlesAndWalls)
     EXPECT_EQ(plain[380 * 612 + 608], 255);
     EXPECT_EQ(plain[379 * 612 + 611], 0);
     free(plain);
+}
+
+// The fuzz corpus, and copies whose decompressed bodies have bytes changed,
+// through the painter and the transform: outside data must never crash
+// them (the sanitizer build checks every access).
+TEST_F(SavePreview, MutatedSavesNeverCrashThePainterOrTheTransform)
+{
+    std::string dir = std::string(GROVIX_SOURCE_DIR) + "/tests/fuzz/corpus";
+    const char *names[] = {"seed_00", "seed_01", "seed_02", "seed_03", "seed_04", "seed_05", "seed_06"};
+    uint32_t seed = 12345;
+    int painted = 0;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    for (const char *name : names) {
+        int size = 0;
+        char *raw = util_read_file((dir + "/" + name).c_str(), &size);
+        if (!raw)
+            continue;
+        bytes_t save(raw, raw + size);
+        free(raw);
+        bytes_t body = save_test_document(save);
+        for (int round = 0; round < 40; round++) {
+            bytes_t mutated = save;
+            if (!body.empty()) {
+                bytes_t b = body;
+                for (int k = 0; k < 1 + round % 4; k++) {
+                    seed = seed * 1103515245u + 12345u;
+                    b[(seed >> 8) % b.size()] ^= (uint8_t)(1u << (seed >> 28) % 8);
+                }
+                mutated = save_test_wrap(b, (const char *)save.data(), save[4], save[5], save[6],
+                                         save[7], (uint32_t)b.size());
+                mutated[3] = save[3];
+            }
+            preview_t p;
+            render(mutated, &p);
+            painted += p.img != NULL;
+            int length = (int)mutated.size();
+            sim_reset();
+            save_transform_args args = {mutated.data(), &length, util_make_mat2(0, 1, -1, 0),
+                                        util_make_vec2(0, 0)};
+            uint8_t *out = save_transform(args);
+            if (out && out != mutated.data())
+                free(out);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(painted, 0);
 }
