@@ -1,6 +1,9 @@
 // Bottom-bar buttons and tool-tips. Not built yet: the bar has no actions.
 #include "app/bar_buttons.h"
 
+int bar_tip;
+int bar_tip_fade;
+
 void app_update_bar_tooltips(void)
 {
 }

@@ -2,6 +2,11 @@
 #ifndef GROVIX_APP_BAR_BUTTONS_H
 #define GROVIX_APP_BAR_BUTTONS_H
 
+// The bar's tool-tip code (0x100..0x116) and its strength 0..51; the
+// selection sets them too while a rectangle is being chosen.
+extern int bar_tip;
+extern int bar_tip_fade;
+
 // Which bar tool-tip shows, and its fade.
 void app_update_bar_tooltips(void);
 // A fresh click on a bar button or a sign link.

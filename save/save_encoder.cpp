@@ -621,6 +621,11 @@ static int save_find_unsaveable(const particle *p, char *name, int size)
 
 int save_check_compatible(int mode, int x, int y, int w, int h, int show)
 {
+    return save_check_compatible_parts(parts, mode, x, y, w, h, show);
+}
+
+int save_check_compatible_parts(const particle *parts, int mode, int x, int y, int w, int h, int show)
+{
     save_area a;
     if (mode <= 0 || save_make_area(x, y, w, h, &a) != 0)
         return 0;

@@ -28,5 +28,7 @@ uint8_t *save_encode_bson(int *size_out, int x, int y, int w, int h,
 // saved in the compatible variant (mode 1 or 2); with show, an error box
 // names it. Mode 0 or below never finds anything.
 int save_check_compatible(int mode, int x, int y, int w, int h, int show);
+// The same check on another particle array (a scratch copy).
+int save_check_compatible_parts(const particle *parts, int mode, int x, int y, int w, int h, int show);
 
 #endif

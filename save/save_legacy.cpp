@@ -112,7 +112,7 @@ static int legacy_life_rule(int t)
     return -1;
 }
 
-static int legacy_map_wall(int b)
+int save_legacy_wall_code(int b)
 {
     static const uint8_t codes[14] = {
         0, WL_WALL, WL_ABSORBWALL, WL_LIQUIDWALL, WL_FAN, WL_STREAM, WL_DETECTOR, WL_EWALL,
@@ -139,7 +139,7 @@ static int legacy_read_walls(legacy_load *l)
     int f = 0;
     for (int k = 0; k < cells; k++) {
         int cx = l->x0 / cell_size + k % l->bw, cy = l->y0 / cell_size + k / l->bw;
-        int code = legacy_map_wall(w[k]);
+        int code = save_legacy_wall_code(w[k]);
         if (w[k] && !(l->version < 71 && w[k] == WL_SIGN) && wall_valid(code))
             l->walls[cy][cx] = (uint8_t)code;
         if (w[k] == WL_FAN || w[k] == 4) {
@@ -151,11 +151,11 @@ static int legacy_read_walls(legacy_load *l)
     return 0;
 }
 
-static int legacy_fix_type(const legacy_load *l, int t)
+int save_legacy_fix_type(int t, int g)
 {
     if (t > 180)
         return EL_DUST;
-    if (l->generation >= 1 && l->generation <= 5) {
+    if (g >= 1 && g <= 5) {
         if (t >= 136 && t <= 140)
             return t - 136 + 165;
         if (t >= 142 && t <= 146)
@@ -208,7 +208,7 @@ static int legacy_read_types(legacy_load *l)
     int k = 0;
     for (int i = 0; i < pixels; i++) {
         int px = l->x0 + i % pw, py = l->y0 + i / pw;
-        int t = legacy_fix_type(l, b[i]);
+        int t = save_legacy_fix_type(b[i], l->generation);
         if (legacy_applying(l)) {
             life_map[py][px] = 0;
             if (t) {
@@ -227,18 +227,18 @@ static int legacy_read_types(legacy_load *l)
     return 0;
 }
 
-static int legacy_has_tmp2(const legacy_load *l, int t)
+int save_legacy_has_tmp2(int t, int v, int g)
 {
     switch (t) {
     case EL_PBCN: case EL_ANIM: case EL_BALL: case EL_PPTO: case EL_PPTI: case EL_VRSS:
     case EL_VIRS: case EL_VRSG:
         return 1;
     case EL_TRON:
-        return l->version >= 77;
+        return v >= 77;
     case EL_PSCN: case EL_NSCN:
-        return l->generation != 0;
+        return g != 0;
     case EL_PCLN:
-        return l->generation > 6;
+        return g > 6;
     default:
         return 0;
     }
@@ -312,7 +312,7 @@ static int legacy_read_tmps(legacy_load *l)
     if (l->version < 53)
         return 0;
     for (int k = 0; k < l->particles; k++) {
-        if (!legacy_has_tmp2(l, l->types[k]))
+        if (!save_legacy_has_tmp2(l->types[k], l->version, l->generation))
             continue;
         const uint8_t *b = legacy_take(l, 1);
         if (!b)
@@ -589,7 +589,7 @@ static int legacy_walk(legacy_load *l)
     return 0;
 }
 
-static void legacy_map_version(int byte, int *v, int *g)
+void save_legacy_version(int byte, int *v, int *g)
 {
     static const int generations[4][3] = {{240, 65, 3}, {242, 66, 5}, {243, 68, 6}, {244, 69, 7}};
     *v = byte;
@@ -737,7 +737,7 @@ int save_decode_legacy(const uint8_t *data, int length, int mode, int x, int y,
     l.fuc = data[0] == 'f';
     l.flags = data[3];
     int byte = data[4];
-    legacy_map_version(byte, &l.version, &l.generation);
+    save_legacy_version(byte, &l.version, &l.generation);
     if ((byte >= 84 && byte <= 199) || (byte >= 213 && byte <= 236))
         save_show_info("Save is from a newer version",
                        "Attempting to load it anyway, this may cause a crash");

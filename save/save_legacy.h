@@ -15,4 +15,12 @@ int save_decode_legacy(const uint8_t *data, int length, int mode, int x, int y,
                        float fan_y[cell_rows][cell_cols], sign *signs, particle *parts,
                        int32_t pmap[grid_height][grid_width]);
 
+// The format's rules shared with the preview painter: version byte V to the
+// version v and generation g, wall ids to codes, the element id fix-up, and
+// whether element t (as fixed up) has a tmp2 byte.
+void save_legacy_version(int byte, int *v, int *g);
+int save_legacy_wall_code(int b);
+int save_legacy_fix_type(int t, int g);
+int save_legacy_has_tmp2(int t, int v, int g);
+
 #endif

@@ -513,3 +513,21 @@ void save_stream_free(save_stream *s)
     s->soap_list = NULL;
     s->free_slots = NULL;
 }
+
+int save_stream_visit(const save_stream *s, void (*visit)(void *ctx, int px, int py, const particle *p),
+                      void *ctx)
+{
+    save_cursor c = {s->parts, s->parts_length, 0};
+    for (int row = 0; row < s->height; row++) {
+        for (int col = 0; col < s->width; col++) {
+            int n = save_count_at(s, row * s->width + col);
+            for (int k = 0; k < n; k++) {
+                save_record r;
+                if (c.length - c.pos < 4 || save_read_record(s, &c, &r) != 0)
+                    return -1;
+                visit(ctx, col, row, &r.p);
+            }
+        }
+    }
+    return 0;
+}

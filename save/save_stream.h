@@ -41,5 +41,10 @@ int save_stream_prepare(save_stream *s);
 // fail: every byte was checked and every buffer made by the preparation.
 void save_stream_place(save_stream *s, particle *parts, int32_t pmap[grid_height][grid_width]);
 void save_stream_free(save_stream *s);
+// Reads the stream without placing anything (the preview painter): visit
+// gets each record's pixel inside the area and its fields as stored, ids
+// fixed up. -1 when a record runs past the stream.
+int save_stream_visit(const save_stream *s, void (*visit)(void *ctx, int px, int py, const particle *p),
+                      void *ctx);
 
 #endif
