@@ -4,14 +4,19 @@
 // particles whose buffers differ in length.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string.h>
 
 #include <string>
+
+#include "../sdl_key_feeder.h"
 
 #include "app/app_state.h"
 #include "app/prefs.h"
 #include "app/selection.h"
 #include "app/util.h"
+#include "render/window.h"
 #include "render/frame_buffer.h"
 #include "render/render_state.h"
 #include "sim/element_table.h"
@@ -180,6 +185,34 @@ TEST_F(DecoEditor, SwatchSwitchesSidesAndHideHidesThePicker)
     zoom_select = 1;
     frame(0, 0, 0);
     EXPECT_EQ(decobox_hidden, 1);
+}
+
+// The confirm box needs the event pump: SDL's dummy driver and a key.
+TEST_F(DecoEditor, ClearErasesTheWholeLayerOnlyWhenConfirmed)
+{
+    window_scale = 1;
+    ASSERT_EQ(gfx_open_window(), 1);
+    int a = sim_create_particle(create_unchecked, 50, 50, EL_DUST);
+    int b = sim_create_particle(create_unchecked, 500, 300, EL_DUST);
+    parts[a].dcolour = 0xFF102030;
+    parts[b].dcolour = 0x80405060;
+    parts[max_parts - 1].dcolour = 0x11111111; // a free record is cleared too
+    struct {
+        int key;
+        uint32_t a_after;
+    } cases[] = {{27, 0xFF102030}, {13, 0}};
+    for (const auto &c : cases) {
+        sdl_key_feeder keys;
+        keys.start({{c.key, c.key}});
+        frame(245, 268, 0);
+        frame(245, 268, 1);
+        keys.join();
+        frame(245, 268, 0);
+        EXPECT_EQ(parts[a].dcolour, c.a_after) << c.key;
+    }
+    EXPECT_EQ(parts[b].dcolour, 0u);
+    EXPECT_EQ(parts[max_parts - 1].dcolour, 0u);
+    SDL_Quit();
 }
 
 int make_anim(int x, int frames)
