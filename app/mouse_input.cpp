@@ -109,7 +109,7 @@ void app_read_mouse(void)
 void app_map_mouse_through_zoom(void)
 {
     ui_map_zoom_point(&mouse_x, &mouse_y, mouse_x, mouse_y);
-    if (ui_deco_textbox_focused())
+    if (ui_deco_textbox_focused() || ui_deco_editor_blocks_mouse())
         mouse_buttons = 0;
 }
 

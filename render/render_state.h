@@ -46,7 +46,11 @@ extern uint32_t persistence_buffer[persistence_width * persistence_height];
 
 // Marks every graphics cache entry not ready.
 void render_clear_graphics_cache(void);
-// Applies decoration tool `tool` (248..252) to the particle at (x, y).
+// The ANIM frame the decoration editor shows and the decoration tools paint.
+extern int deco_anim_frame;
+
+// Applies decoration tool `tool` (248..252) to the particle at (x, y); an
+// ANIM particle's frame deco_anim_frame then takes its colour, for any tool.
 void render_apply_deco_tool(int x, int y, int r, int g, int b, int a, int unused, int tool);
 
 #endif

@@ -1,7 +1,8 @@
 // Sign boxes and sign-text kinds.
 //
 // Link texts are recognised by the two basic regular expressions below, in
-// which "{", "|" and "}" are ordinary characters. Compiling and matching
+// which "{", "|" and "}" are ordinary characters. A save or thread link needs
+// at least one digit of id: "{c:|label}" would open nothing, so it is text. Compiling and matching
 // allocate, and every sign is measured and drawn each frame, so the kinds of
 // recently seen texts are remembered; a text is matched again only when it
 // is new.
@@ -14,7 +15,7 @@
 #include "ui/ui_state.h"
 
 static const char *const sign_link_patterns[2] = {
-    "^{[c|t]:[0-9]*|.*}$",
+    "^{[c|t]:[0-9][0-9]*|.*}$",
     "^{s:.*|.*}$",
 };
 

@@ -154,4 +154,57 @@ TEST_F(AutorunTest, MessageBoxLeftOpenBringsNoLoopDialog)
     EXPECT_EQ(wait_exit(20), 0);
 }
 
+const char drawing_script[] = R"(
+local function say(...) print(...) io.stdout:flush() end
+local frame = 0
+gvx.register_step(function()
+  frame = frame + 1
+  if frame == 5 then
+    gvx.fillrect(40, 40, 20, 20, 255, 0, 0)
+    gvx.drawpixel(50, 50, 0, 255, 0)
+    gvx.drawtext(100, 100, "Script", 0, 0, 255)
+    gvx.drawline(620, 410, 628, 410, 255, 255, 0)
+    say("width", gvx.textwidth("Script"))
+    say("range", select(2, pcall(gvx.drawrect, 629, 0)))
+    gvx.screenshot(1)
+    gvx.screenshot()
+    local f = io.open("frame0000.ppm", "rb")
+    say("dump", f ~= nil and #f:read("*a"))
+    if f then f:close() end
+    os.exit(0)
+  end
+end)
+)";
+
+// The drawing a step function makes is in the frame buffer when it takes a
+// frame dump; the dumps land in the working directory.
+TEST_F(AutorunTest, StepFunctionDrawsAndDumpsTheFrame)
+{
+    start(drawing_script);
+    ASSERT_TRUE(wait_for("dump", 30)) << output();
+    EXPECT_EQ(wait_exit(20), 0);
+    std::string out = output();
+    EXPECT_NE(out.find("range\tScreen coordinates out of range (629,0)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("dump\t" + std::to_string(15 + 629 * 424 * 3) + "\n"), std::string::npos) << out;
+    std::string whole = program_read_file(dir + "/frame0000.ppm");
+    std::string area = program_read_file(dir + "/frame0001.ppm");
+    ASSERT_EQ(whole.size(), 15u + 629 * 424 * 3);
+    ASSERT_EQ(area.size(), 15u + 612 * 384 * 3);
+    auto rgb = [](const std::string &ppm, int width, int x, int y) {
+        size_t at = 15 + ((size_t)y * width + x) * 3;
+        return ((uint32_t)(uint8_t)ppm[at] << 16) | ((uint32_t)(uint8_t)ppm[at + 1] << 8) |
+               (uint8_t)ppm[at + 2];
+    };
+    EXPECT_EQ(rgb(whole, 629, 45, 45), 0xFF0000u);
+    EXPECT_EQ(rgb(whole, 629, 50, 50), 0x00FF00u);
+    EXPECT_EQ(rgb(area, 612, 45, 45), 0xFF0000u);
+    EXPECT_EQ(rgb(area, 612, 50, 50), 0x00FF00u);
+    EXPECT_EQ(rgb(whole, 629, 624, 410), 0xFFFF00u) << "the whole window, bar included";
+    int blue = 0;
+    for (int y = 100; y < 110; y++)
+        for (int x = 100; x < 140; x++)
+            blue += rgb(area, 612, x, y) == 0x0000FFu;
+    EXPECT_GT(blue, 10) << "the text's pixels";
+}
+
 } // namespace

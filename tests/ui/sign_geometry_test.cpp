@@ -44,7 +44,8 @@ TEST_F(SignGeometryTest, KindsFollowTheBasicExpressions)
         {"{p} ", sign_kind_plain},
         {"{c:123|Hi}", sign_kind_link},
         {"{t:0|thread}", sign_kind_link},
-        {"{c:|empty id}", sign_kind_link},
+        {"{c:|empty id}", sign_kind_plain},  // no id: nothing to open
+        {"{t:|empty id}", sign_kind_plain},
         {"{|:5|bar is in the bracket}", sign_kind_link},
         {"{c:12a|Hi}", sign_kind_plain},   // letters among the digits
         {"{x:12|Hi}", sign_kind_plain},
