@@ -5,22 +5,23 @@
 // 255 and are clamped to 0..255. The dialog functions return only when the
 // player closes the box; its event pump keeps restarting the loop guard's
 // timer meanwhile.
-//
-// save_stamp and load_stamp wait for the stamp library (stamp_write_new,
-// stamp_read and stamp_list are not built yet) and do nothing until then.
 #include "script/script_drawing.h"
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/frame_loop.h"
 #include "app/sound.h"
 #include "app/startup.h"
+#include "app/util.h"
 #include "online/save_view.h"
 #include "online/session.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"
+#include "save/save_decoder.h"
+#include "save/stamp_library.h"
 #include "save/tab_files.h"
 #include "script/console/console_line.h"
 #include "sim/sim_state.h"
@@ -233,14 +234,56 @@ int script_gvx_load(lua_State *L)
     return 0;
 }
 
-// Waits for the stamp library.
 int script_gvx_save_stamp(lua_State *L)
 {
-    return 0;
+    int x = (int)luaL_optinteger(L, 1, 0), y = (int)luaL_optinteger(L, 2, 0);
+    int w = (int)luaL_optinteger(L, 3, grid_width), h = (int)luaL_optinteger(L, 4, grid_height);
+    char *name = stamp_write_new(x, y, w, h);
+    if (!name) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushstring(L, name);
+    free(name);
+    return 1;
 }
 
-// Waits for the stamp library.
+// The list entry named `name`, or -1; free entries have the empty name.
+static int stamp_find(const char *name)
+{
+    for (int i = 0; i < stamp_list_size; i++)
+        if (!strcmp(stamp_list[i].name, name))
+            return i;
+    return -1;
+}
+
 int script_gvx_load_stamp(lua_State *L)
 {
-    return 0;
+    int x = (int)luaL_optinteger(L, 2, 0), y = (int)luaL_optinteger(L, 3, 0);
+    uint8_t *data = NULL;
+    int size = 0;
+    if (lua_type(L, 1) == LUA_TNUMBER && lua_tointeger(L, 1) >= 0 &&
+        lua_tointeger(L, 1) < stamp_list_size) {
+        data = stamp_read((int)lua_tointeger(L, 1), &size, 0);
+    } else {
+        int missing = lua_isnoneornil(L, 1);
+        const char *arg = luaL_optstring(L, 1, "");
+        int i = stamp_find(arg);
+        if (i >= 0) {
+            data = stamp_read(i, &size, 0);
+        } else if (missing) {
+            return luaL_error(L, "Invavlid stamp ID: %d", -1);
+        } else {
+            data = (uint8_t *)util_read_file(arg, &size);
+            if (!data)
+                return luaL_error(L, "Invavlid stamp: %s", arg);
+        }
+    }
+    int r = data ? save_load(data, size, load_paste, x, y, wall_map, velocity_x_map,
+                             velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts,
+                             particle_map)
+                 : load_failed;
+    free(data);
+    lua_pushinteger(L, r);
+    return 1;
 }

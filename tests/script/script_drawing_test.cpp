@@ -18,9 +18,12 @@
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"
+#include "save/stamp_library.h"
 #include "save/tab_files.h"
 #include "script/console/console_line.h"
 #include "script_fixture.h"
+#include "sim/element_table.h"
+#include "sim/particles.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -169,6 +172,51 @@ TEST_F(ScriptDrawing, ScreenshotsOfTheAreaAndTheWholeWindow)
     EXPECT_EQ(area.substr(at, 3), std::string("\x01\x02\x03", 3)) << "rows are 629 words apart";
     at = whole_header.size() + (6 * 629 + 5) * 3;
     EXPECT_EQ(whole.substr(at, 3), std::string("\x01\x02\x03", 3));
+}
+
+// Stamps saved by a script land in the stamp list; load_stamp takes a list
+// position, a stamp name or a file path, and pastes without clearing.
+TEST_F(ScriptDrawing, StampsSavedAndLoadedByPositionNameAndPath)
+{
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+    std::string dir = program_make_dir("grovix_stamps_");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    auto dust = [] {
+        int n = 0;
+        for (int i = 0; i < max_parts; i++)
+            n += parts[i].type == EL_DUST;
+        return n;
+    };
+    sim_create_particle(-1, 10, 10, EL_DUST);
+    run("name = gvx.save_stamp(0, 0, 20, 20)");
+    std::string name = global_string("name");
+    EXPECT_EQ(name.size(), 10u) << name;
+    EXPECT_EQ(name, stamp_list[0].name);
+
+    run("a = gvx.load_stamp(0, 100, 48)");
+    EXPECT_EQ(global_number("a"), 0);
+    EXPECT_EQ(dust(), 2);
+    run(("b = gvx.load_stamp('" + name + "', 200, 48)").c_str());
+    EXPECT_EQ(global_number("b"), 0);
+    run(("c = gvx.load_stamp('stamps/" + name + ".stm', 300, 48)").c_str());
+    EXPECT_EQ(global_number("c"), 0);
+    EXPECT_EQ(dust(), 4);
+    run("d = gvx.load_stamp(5) e = gvx.load_stamp()");
+    EXPECT_EQ(global_number("d"), 1) << "an empty position gives no data";
+    EXPECT_EQ(global_number("e"), 1) << "no argument names the first free entry";
+    EXPECT_NE(error_of("gvx.load_stamp('no/such.stm')").find("Invavlid stamp: no/such.stm"),
+              std::string::npos);
+
+    for (int i = 1; i < stamp_list_size; i++)
+        snprintf(stamp_list[i].name, sizeof stamp_list[i].name, "%010d", i);
+    EXPECT_NE(error_of("gvx.load_stamp()").find("Invavlid stamp ID: -1"), std::string::npos);
+    for (int i = 1; i < stamp_list_size; i++)
+        stamp_list[i].name[0] = 0;
+    stamp_delete(0);
+    ASSERT_EQ(chdir(here), 0);
+    program_remove_dir(dir);
 }
 
 // The dialogs need the event pump; SDL's dummy driver and keys pushed into
