@@ -117,6 +117,8 @@ function(grovix_add_libraries isa)
     target_link_libraries(${lib} PUBLIC ${others} grovix_bson_${isa}
       ${GROVIX_SDL_LIB} ${GROVIX_X11_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB}
       ${GROVIX_CJSON_LIB} dl)
+    # Calls chain through up to three libraries (online -> ui -> render).
+    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   endforeach()
   set_property(GLOBAL PROPERTY GROVIX_FRONT_${isa} ${front})
 endfunction()
