@@ -354,42 +354,44 @@ static int http_read_number(const char *text, int base, int limit, int *value)
     return 1;
 }
 
-static int http_append_reply_byte(http_request *req, char c)
+// Grows *buf (doubling from 256, never past limit + 1 bytes) to hold
+// needed bytes; 0 when memory runs out.
+static int http_reserve(char **buf, int *capacity, int needed, int limit)
 {
-    if (!req->reply) {
-        req->reply = (char *)malloc(256);
-        if (!req->reply)
-            return 0;
-        req->reply_capacity = 256;
-        req->reply_length = 0;
-    }
-    if (req->reply_length >= req->reply_capacity - 1) {
-        int capacity = req->reply_capacity * 2;
-        if (capacity > http_body_limit + 1)
-            capacity = http_body_limit + 1;
-        char *grown = (char *)realloc(req->reply, (size_t)capacity);
-        if (!grown)
-            return 0;
-        req->reply = grown;
-        req->reply_capacity = capacity;
-    }
-    req->reply[req->reply_length++] = c;
+    if (needed <= *capacity)
+        return 1;
+    int grown_capacity = *capacity ? *capacity : 256;
+    while (grown_capacity < needed)
+        grown_capacity *= 2;
+    if (grown_capacity > limit + 1)
+        grown_capacity = limit + 1;
+    char *grown = (char *)realloc(*buf, (size_t)grown_capacity);
+    if (!grown)
+        return 0;
+    *buf = grown;
+    *capacity = grown_capacity;
     return 1;
 }
 
-static int http_append_line_byte(http_request *req, char c)
+// The caps on lengths are checked where the lengths come from the server,
+// so these only fail when memory runs out.
+static int http_append_reply(http_request *req, const char *bytes, int count)
 {
-    if (req->line_length >= http_line_limit)
+    if (!http_reserve(&req->reply, &req->reply_capacity, req->reply_length + count + 1,
+                      http_body_limit))
         return 0;
-    if (req->line_length >= req->line_capacity - 1) {
-        int capacity = req->line_capacity ? req->line_capacity * 2 : 256;
-        char *grown = (char *)realloc(req->line, (size_t)capacity);
-        if (!grown)
-            return 0;
-        req->line = grown;
-        req->line_capacity = capacity;
-    }
-    req->line[req->line_length++] = c;
+    memcpy(req->reply + req->reply_length, bytes, (size_t)count);
+    req->reply_length += count;
+    return 1;
+}
+
+static int http_append_line(http_request *req, const char *bytes, int count)
+{
+    if (!http_reserve(&req->line, &req->line_capacity, req->line_length + count + 1,
+                      http_line_limit))
+        return 0;
+    memcpy(req->line + req->line_length, bytes, (size_t)count);
+    req->line_length += count;
     return 1;
 }
 
@@ -459,28 +461,48 @@ static void http_handle_line(http_request *req)
     }
 }
 
-static void http_parse_byte(http_request *req, char c)
+// Feeds received bytes to the reply parser until they run out or the
+// request is done; bytes after the end of the reply are dropped. Runs of
+// body or line bytes are copied at once.
+static void http_parse_bytes(http_request *req, const char *bytes, int count)
 {
-    if (req->bytes_left > 0) {
-        req->bytes_left--;
-        if (!http_append_reply_byte(req, c)) {
+    int i = 0;
+    while (i < count && req->state != http_state_done) {
+        if (req->bytes_left > 0) {
+            int run = count - i < req->bytes_left ? count - i : req->bytes_left;
+            if (!http_append_reply(req, bytes + i, run)) {
+                http_fail(req, http_status_internal_error);
+                return;
+            }
+            req->bytes_left -= run;
+            i += run;
+            if (req->bytes_left == 0 && !req->chunked)
+                req->state = http_state_done;
+            continue;
+        }
+        if (bytes[i] == '\r') {
+            i++;
+            continue;
+        }
+        if (bytes[i] == '\n') {
+            http_handle_line(req);
+            req->line_length = 0;
+            i++;
+            continue;
+        }
+        int end = i;
+        while (end < count && bytes[end] != '\n' && bytes[end] != '\r')
+            end++;
+        if (req->line_length + (end - i) > http_line_limit) {
+            http_fail(req, http_status_malformed_response);
+            return;
+        }
+        if (!http_append_line(req, bytes + i, end - i)) {
             http_fail(req, http_status_internal_error);
             return;
         }
-        if (req->bytes_left == 0 && !req->chunked)
-            req->state = http_state_done;
-        return;
+        i = end;
     }
-    if (c == '\r')
-        return;
-    if (c != '\n') {
-        if (!http_append_line_byte(req, c))
-            http_fail(req, req->line_length >= http_line_limit ? http_status_malformed_response
-                                                               : http_status_internal_error);
-        return;
-    }
-    http_handle_line(req);
-    req->line_length = 0;
 }
 
 // Try-again waits until the timeout; any other error fails with 600.
@@ -607,11 +629,9 @@ static int http_poll_receive(http_request *req, int32_t now)
         http_fail(req, http_status_internal_error);
         return 1;
     }
-    for (ssize_t i = 0; i < n; i++) {
-        http_parse_byte(req, buf[i]);
-        if (req->state == http_state_done)
-            return 1;
-    }
+    http_parse_bytes(req, buf, (int)n);
+    if (req->state == http_state_done)
+        return 1;
     req->last_activity = now;
     return 0;
 }

@@ -96,6 +96,15 @@ static char *http_build_multipart_body(const char *const *names, const char *con
     return body;
 }
 
+static char *http_fail_post(int *status, int *length)
+{
+    if (status)
+        *status = http_status_internal_error;
+    if (length)
+        *length = 0;
+    return NULL;
+}
+
 char *http_post_multipart(const char *url, const char *const *names, const char *const *values,
                           const int *lengths, const char *user, const char *password_digest,
                           const char *session_key, int *status, int *length)
@@ -103,47 +112,35 @@ char *http_post_multipart(const char *url, const char *const *names, const char 
     int count = 0;
     while (names && names[count])
         count++;
-    int *text_lengths = NULL;
-    if (count && !lengths) {
-        text_lengths = (int *)malloc(sizeof(int) * (size_t)count);
-        if (!text_lengths)
-            goto fail;
-        for (int i = 0; i < count; i++)
-            text_lengths[i] = (int)strlen(values[i]);
-        lengths = text_lengths;
-    }
-    {
-        char boundary[32];
-        char *body = NULL;
-        int body_length = 0;
-        if (count) {
-            if (!http_make_boundary(boundary, values, lengths, count))
-                goto fail;
+    char boundary[32] = "";
+    char *body = NULL;
+    int body_length = 0;
+    if (count) {
+        int *text_lengths = NULL;
+        if (!lengths) {
+            text_lengths = (int *)calloc((size_t)count, sizeof(int));
+            if (!text_lengths)
+                return http_fail_post(status, length);
+            for (int i = 0; i < count; i++)
+                text_lengths[i] = (int)strlen(values[i]);
+            lengths = text_lengths;
+        }
+        if (http_make_boundary(boundary, values, lengths, count))
             body = http_build_multipart_body(names, values, lengths, count, boundary, &body_length);
-            if (!body)
-                goto fail;
-        }
-        http_request *req = http_start_simple_request(url, body, body_length);
-        free(body);
         free(text_lengths);
-        if (!req) {
-            text_lengths = NULL;
-            goto fail;
-        }
-        if (user)
-            http_add_auth_headers(req, user, password_digest, session_key);
-        if (count) {
-            char value[64];
-            snprintf(value, sizeof(value), "multipart/form-data, boundary=%s", boundary);
-            http_add_header(req, "Content-type", value);
-        }
-        return http_finish_request(req, status, length);
+        if (!body)
+            return http_fail_post(status, length);
     }
-fail:
-    free(text_lengths);
-    if (status)
-        *status = http_status_internal_error;
-    if (length)
-        *length = 0;
-    return NULL;
+    http_request *req = http_start_simple_request(url, body, body_length);
+    free(body);
+    if (!req)
+        return http_fail_post(status, length);
+    if (user)
+        http_add_auth_headers(req, user, password_digest, session_key);
+    if (count) {
+        char value[64];
+        snprintf(value, sizeof(value), "multipart/form-data, boundary=%s", boundary);
+        http_add_header(req, "Content-type", value);
+    }
+    return http_finish_request(req, status, length);
 }

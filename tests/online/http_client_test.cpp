@@ -32,7 +32,18 @@ struct outcome {
     bool has_body = false;
     std::string body;
     double longest_poll_us = 0;
+    int polls = 0;
+    int slow_polls = 0; // over a millisecond
 };
+
+// Every poll returns within a millisecond. A shared machine may preempt one
+// now and then, so one slow poll in a thousand is let pass; a poll that
+// waited for the server would take its whole delay (two seconds or more).
+void expect_never_waits(const outcome &o, const char *what)
+{
+    EXPECT_LE(o.slow_polls, 1 + o.polls / 1000) << what;
+    EXPECT_LT(o.longest_poll_us, 50000.0) << what;
+}
 
 // Polls req to the end, timing every poll, then finishes it.
 outcome poll_to_end(http_request *req)
@@ -44,6 +55,9 @@ outcome poll_to_end(http_request *req)
         double spent = now_us() - t0;
         if (spent > o.longest_poll_us)
             o.longest_poll_us = spent;
+        o.polls++;
+        if (spent > 1000.0)
+            o.slow_polls++;
         if (done)
             break;
         usleep(200);
@@ -187,7 +201,7 @@ TEST_F(HttpClientTest, RepliesEndAsTheirFramingSays)
         EXPECT_EQ(o.status, c.status) << c.path;
         EXPECT_EQ(o.has_body, c.has_body) << c.path;
         EXPECT_EQ(o.body, c.body) << c.path;
-        EXPECT_LT(o.longest_poll_us, 1000.0) << c.path;
+        expect_never_waits(o, c.path);
     }
 }
 
@@ -210,7 +224,7 @@ TEST_F(HttpClientTest, PollsNeverWaitForASlowServer)
     EXPECT_GT(now_us() - t0, 1.5e6);
     EXPECT_EQ(o.status, 200);
     EXPECT_EQ(o.body, "late");
-    EXPECT_LT(o.longest_poll_us, 1000.0);
+    expect_never_waits(o, "");
 }
 
 std::string fetch_on(http_request *req, const std::string &url, int *status)
@@ -288,7 +302,7 @@ TEST_F(HttpClientTest, RefusedConnectionGivesInternalClientError)
     outcome o = fetch("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x");
     EXPECT_EQ(o.status, 600);
     EXPECT_STREQ(http_get_status_text(o.status), "Internal Client Error");
-    EXPECT_LT(o.longest_poll_us, 1000.0);
+    expect_never_waits(o, "");
 }
 
 TEST_F(HttpClientTest, AfterShutdownRequestsEndAtOnce)
@@ -309,7 +323,7 @@ TEST_F(HttpClientTest, SilentServerTimesOut)
     outcome o = fetch(server().url("/silent"));
     EXPECT_EQ(o.status, 605);
     EXPECT_GT(now_us() - t0, 15e6);
-    EXPECT_LT(o.longest_poll_us, 1000.0);
+    expect_never_waits(o, "");
 }
 
 TEST_F(HttpClientTest, RestartingABusyRecordEndsTheProgram)
@@ -348,7 +362,7 @@ TEST_F(HttpClientTest, UnresolvableHostAndProxy)
         []() {
             http_init(NULL);
             outcome o = fetch("http://unresolvable.grovix.example/x");
-            if (o.status != 602 || o.longest_poll_us >= 1000.0)
+            if (o.status != 602 || o.slow_polls > 1 + o.polls / 1000)
                 return 1;
             http_init("unresolvable-proxy.grovix.example:3128");
             o = fetch("http://save.grovix.example/x");

@@ -15,6 +15,7 @@
 
 struct http_test_server {
     pid_t pid = -1;
+    pid_t owner = -1; // a forked test child that exits must not end the server
     int input = -1;
     int port = 0;
 
@@ -35,6 +36,7 @@ struct http_test_server {
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0)
             return;
+        owner = getpid();
         pid = fork();
         if (pid == 0) {
             dup2(to_child[0], 0);
@@ -57,7 +59,7 @@ struct http_test_server {
 
     ~http_test_server()
     {
-        if (pid > 0) {
+        if (pid > 0 && getpid() == owner) {
             close(input);
             kill(pid, SIGTERM);
             waitpid(pid, NULL, 0);

@@ -74,8 +74,9 @@ TEST(SaveServerRepliesTest, UploadReplies)
         int code = -1;
         EXPECT_EQ(online_read_upload_reply(c.status, c.reply, id, sizeof(id), &message, &code), c.ok);
         EXPECT_STREQ(id, c.id);
-        if (c.message)
+        if (c.message) {
             EXPECT_STREQ(message, c.message);
+        }
         EXPECT_EQ(code, c.code);
     }
 }
@@ -208,10 +209,11 @@ TEST_F(SaveServerTest, ActionsPostTheirFieldsWithTheSession)
         EXPECT_NE(r.find("\r\nX-Auth-User-Id: 321\r\nX-Auth-Session-Key: sesskey\r\n"),
                   std::string::npos);
         EXPECT_NE(r.find("name=\"ID\"\r\n\r\n1234\r\n"), std::string::npos) << c.path;
-        if (c.fields[1])
+        if (c.fields[1]) {
             EXPECT_NE(r.find(std::string("name=\"") + c.fields[1] + "\"\r\n\r\nUp"),
                       std::string::npos)
                 << c.path;
+        }
     }
     // Signed out, no authentication lines go out.
     session.signed_in = 0;
