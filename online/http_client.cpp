@@ -254,7 +254,7 @@ http_request *http_start_request(http_request *req, const char *url, const char 
         http_fail(req, http_status_unsupported_protocol);
         return req;
     }
-    if (http_proxy_state != proxy_none) {
+    if (http_proxy_state == proxy_in_use || http_proxy_state == proxy_resolving) {
         free(req->path);
         req->path = strdup(url);
     }
