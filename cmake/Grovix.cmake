@@ -118,7 +118,8 @@ function(grovix_add_libraries isa)
       ${GROVIX_SDL_LIB} ${GROVIX_X11_LIB} ${GROVIX_LUA_LIB} ${GROVIX_BZ2_LIB}
       ${GROVIX_CJSON_LIB} dl)
     # The cycles run several libraries deep (the HUD reaches the frame loop
-    # through the side column, which reaches the renderer again).
+    # through the side column, which reaches the renderer again; online
+    # reaches the renderer through the dialogs).
     set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   endforeach()
   set_property(GLOBAL PROPERTY GROVIX_FRONT_${isa} ${front})
