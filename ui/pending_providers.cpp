@@ -4,13 +4,30 @@
 #include "ui/pending_providers.h"
 
 #include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
 
 stamp_entry stamp_list[stamp_list_size];
 int stamp_count;
 
+// Takes the entry out of the list in memory; the library itself also
+// removes the files of all marked entries.
 void stamp_delete(int i)
 {
-    (void)i;
+    if (i < 0 || i >= stamp_list_size)
+        return;
+    stamp_list[i].delete_mark = 1;
+    int n = 0;
+    for (int k = 0; k < stamp_list_size && stamp_list[k].name[0]; k++) {
+        if (stamp_list[k].delete_mark) {
+            free(stamp_list[k].thumb);
+            continue;
+        }
+        stamp_list[n++] = stamp_list[k];
+    }
+    for (int k = n; k < stamp_list_size; k++)
+        memset(&stamp_list[k], 0, sizeof(stamp_list[k]));
+    stamp_count = n;
 }
 
 uint32_t *save_render_preview(const uint8_t *data, int length, int *w, int *h)
