@@ -15,6 +15,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../program_session.h"
 #include "../xvfb_display.h"
@@ -55,8 +56,9 @@ struct DialogX11 : testing::Test {
     }
     void TearDown() override
     {
-        if (!old_dir.empty())
+        if (!old_dir.empty()) {
             EXPECT_EQ(chdir(old_dir.c_str()), 0);
+        }
         if (!dir.empty())
             program_remove_dir(dir);
         system("xdotool mouseup 1 >/dev/null 2>&1");
@@ -102,6 +104,27 @@ struct DialogX11 : testing::Test {
                ";mousedown " + std::to_string(button) + ";mouseup " + std::to_string(button);
     }
 };
+
+// What the window shows (at scale 1) as 0x00RRGGBB words, the last frame a
+// dialog showed even after it restored the frame buffer.
+inline std::vector<uint32_t> window_picture(void)
+{
+    std::vector<uint32_t> out(screen_words, 0);
+    SDL_Surface *s = SDL_GetVideoSurface();
+    if (!s || s->format->BytesPerPixel != 4)
+        return out;
+    SDL_LockSurface(s);
+    for (int y = 0; y < screen_height && y < s->h; y++) {
+        const uint32_t *row = (const uint32_t *)((const uint8_t *)s->pixels + y * s->pitch);
+        for (int x = 0; x < screen_width && x < s->w; x++) {
+            Uint8 r, g, b;
+            SDL_GetRGB(row[x], s->format, &r, &g, &b);
+            out[y * screen_width + x] = (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return out;
+}
 
 inline uint32_t frame_at(const uint32_t *frame, int x, int y)
 {
