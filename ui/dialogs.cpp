@@ -67,9 +67,12 @@ static int ui_fresh_click(int buttons, int previous)
     return buttons && !previous;
 }
 
+int ui_confirm_closing_key;
+
 int ui_show_confirm_dialog(uint32_t *frame, const char *title, const char *message,
                            const char *button)
 {
+    ui_confirm_closing_key = 0;
     int h = gfx_measure_wrapped_text(message, box_text_width), top;
     ui_message_box_layout(&h, &top);
     int row = top + h + 32;
@@ -98,9 +101,11 @@ int ui_show_confirm_dialog(uint32_t *frame, const char *title, const char *messa
         if (!done && input_state.key_down == key_enter) {
             result = 1;
             done = 1;
+            ui_confirm_closing_key = key_enter;
         } else if (!done && input_state.key_down == key_escape) {
             result = 0;
             done = 1;
+            ui_confirm_closing_key = key_escape;
         }
         previous = buttons;
         if (done)

@@ -117,8 +117,11 @@ static void set_text(char *field, size_t size, const char *text)
     field[n] = 0;
 }
 
-// Writes the save under the box's name; 1 when the dialog is done.
-static int save_under_name(uint32_t *frame, const char *name, const uint8_t *data, int size)
+// Writes the save under the box's name; 1 when the dialog is done. An
+// overwrite refused with Escape sets *escaped, as that Escape also counts
+// for the dialog.
+static int save_under_name(uint32_t *frame, const char *name, const uint8_t *data, int size,
+                           int *escaped)
 {
     if (!ui_valid_save_name(name)) {
         ui_show_error_dialog(frame, 0, "A save name must not be empty, \".\" or \"..\", or hold '/'.");
@@ -134,8 +137,10 @@ static int save_under_name(uint32_t *frame, const char *name, const uint8_t *dat
     mkdir("Saves", 0755);
     struct stat st;
     if (stat(path, &st) == 0 &&
-        !ui_show_confirm_dialog(frame, "A save with the name already exists.", path, "Overwrite"))
+        !ui_show_confirm_dialog(frame, "A save with the name already exists.", path, "Overwrite")) {
+        *escaped = ui_confirm_closing_key == key_escape;
         return 0;
+    }
     if (!ui_write_file_atomic(path, data, size)) {
         ui_show_error_dialog(frame, 0, "Unable to write to save file.");
         return 0;
@@ -224,7 +229,7 @@ int ui_show_save_to_disk_dialog(uint32_t *frame)
             gfx_blit_screen(0, 0, screen_width, screen_height, frame, screen_width);
             memcpy(frame, copy, sizeof(uint32_t) * screen_words);
             ui_handle_textbox(mx, my, mb, prev, box);
-            int done = 0;
+            int done = 0, escaped = input_state.key_down == key_escape;
             if (mx >= 205 && mx <= 423 && my >= 293 && my <= 307) {
                 util_fit_text_to_width(box->text, 256);
                 int n = (int)strlen(box->text);
@@ -233,9 +238,9 @@ int ui_show_save_to_disk_dialog(uint32_t *frame)
                 if (box->anchor > n)
                     box->anchor = n;
                 if (mb && !prev)
-                    done = save_under_name(frame, box->text, data, size);
+                    done = save_under_name(frame, box->text, data, size, &escaped);
             }
-            if (!done && input_state.key_down == key_escape) {
+            if (!done && escaped) {
                 if (box->focused)
                     box->focused = 0;
                 else

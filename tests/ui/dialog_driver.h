@@ -27,6 +27,8 @@
 struct DialogX11 : testing::Test {
     xvfb_display x;
     std::string window, dir, old_dir;
+    // Set when the steps ran out and the dialog had to be closed by a quit.
+    std::atomic<int> forced{0};
 
     void SetUp() override
     {
@@ -70,7 +72,9 @@ struct DialogX11 : testing::Test {
     std::thread drive(std::string steps, std::atomic<int> *done)
     {
         std::string w = window;
-        return std::thread([w, steps, done]() {
+        std::atomic<int> *forced_flag = &forced;
+        forced = 0;
+        return std::thread([w, steps, done, forced_flag]() {
             xvfb_display::sleep_ms(400);
             size_t from = 0;
             while (from < steps.size()) {
@@ -89,6 +93,7 @@ struct DialogX11 : testing::Test {
             for (int k = 0; k < 50 && !*done; k++)
                 xvfb_display::sleep_ms(100);
             while (!*done) {
+                *forced_flag = 1;
                 SDL_Event e;
                 e.type = SDL_QUIT;
                 SDL_PushEvent(&e);

@@ -43,6 +43,7 @@ struct SimOptions : DialogX11 {
         ui_show_simulation_options(video_buffer);
         done = 1;
         t.join();
+        EXPECT_EQ(forced, 0) << "the dialog did not close by itself: " << steps;
     }
 };
 
@@ -132,6 +133,7 @@ struct DisplayOptions : DialogX11 {
         ui_show_display_options(video_buffer, 611, 406);
         done = 1;
         t.join();
+        EXPECT_EQ(forced, 0) << "the dialog did not close by itself: " << steps;
     }
     static std::vector<int32_t> list(const int32_t *l)
     {
