@@ -140,3 +140,44 @@ TEST_F(ElementSearchDialog, EnterTakesTheFirstMatchOrTheFirstRelated)
 }
 
 } // namespace
+
+#include "../ui/dialog_driver.h"
+#include "render/font.h"
+#include "render/primitives.h"
+
+namespace {
+
+TEST_F(DialogX11, ElementSearchRightClickSetsTheRightToolOnly)
+{
+    int left = EL_DUST, right = EL_NONE;
+    std::atomic<int> done(0);
+    // "watr" leaves WATR as the only match, the first button at (200, 108).
+    std::thread t = drive("key --delay 100 w a t r;" + click(212, 114, 3), &done);
+    ui_show_element_search(video_buffer, &left, &right);
+    done = 1;
+    t.join();
+    EXPECT_EQ(forced, 0);
+    EXPECT_EQ(right, EL_WATR);
+    EXPECT_EQ(left, EL_DUST);
+
+    t = drive("mousemove --window @W 10 10;key Escape", &done);
+    done = 0;
+    ui_show_element_search(video_buffer, &left, &right);
+    done = 1;
+    t.join();
+    std::vector<uint32_t> shown = window_picture();
+    EXPECT_EQ(frame_at(shown.data(), 186, 42), 0xC0C0C0u);
+    EXPECT_EQ(frame_at(shown.data(), 194, 87), 0xC0C0C0u);
+    EXPECT_EQ(frame_at(shown.data(), 186, 326), 0xC0C0C0u);
+    std::vector<uint32_t> ref(screen_words, 0);
+    gfx_draw_text(ref.data(), 194, 50, "\xE6 Element Search", 255, 255, 255, 255);
+    gfx_draw_text(ref.data(), 204, 94, "Matches:", 255, 255, 255, 180);
+    gfx_draw_text(ref.data(), 191, 330, "Dismiss", 255, 255, 255, 255);
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 192, 48, 100, 12));
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 202, 92, 50, 12));
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 189, 328, 50, 12));
+    // An empty text fills the box with matches: no "Related:" fits.
+    EXPECT_NE(frame_at(shown.data(), 201, 91 + 197 + 1), 0u); // a button on the last row
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 // are applied, and where the texts and boxes are drawn.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
 #include "app/app_state.h"
+#include "app/bar_buttons.h"
+#include "app/mouse_input.h"
 #include "ui/display_options.h"
 #include "ui/sim_options.h"
 
@@ -192,6 +196,45 @@ TEST_F(DisplayOptions, ClickInsideTheBoxKeepsItOpen)
             white += frame_at(ref.data(), x, y) == 0xFFFFFFu &&
                      frame_at(shown.data(), x, y) == 0xFFFFFFu;
     EXPECT_GT(white, 20);
+}
+
+} // namespace
+
+namespace {
+
+// The bar's buttons open the dialogs: the frame's mouse state is set as the
+// frame loop leaves it, the dialog then runs on the real window.
+struct BarOpensDialogs : SimOptions {
+    void press(int x, int mods, const std::string &steps)
+    {
+        input_state.modifiers = mods;
+        mouse_x = x;
+        mouse_y = 415;
+        mouse_buttons = mouse_buttons_raw = 1;
+        mouse_buttons_prev = 0;
+        stroke_button = 0;
+        std::atomic<int> done(0);
+        std::thread t = drive(steps, &done);
+        app_handle_bar_buttons();
+        done = 1;
+        t.join();
+        EXPECT_EQ(forced, 0) << "no dialog closed by these steps: " << steps;
+        input_state.modifiers = 0;
+    }
+};
+
+TEST_F(BarOpensDialogs, OptionsDisplayAndSaveButtons)
+{
+    press(477, 0, click(446, 275) + ";key Escape"); // simulation options: edge loop
+    EXPECT_EQ(edgeloop, 1);
+    render_init_mode_lists();
+    press(600, 0, click(587, 299) + ";key Escape"); // display options: Air: Pressure
+    EXPECT_EQ(display_mode, 0x02);
+    render_init_mode_lists();
+    press(100, 0x40, "key --delay 100 b a r;" + click(300, 300)); // Ctrl: save to disk
+    struct stat st;
+    EXPECT_EQ(stat("Saves/bar.cgs", &st), 0);
+    press(10, 0x40, "key Escape"); // Ctrl: the local save browser
 }
 
 } // namespace
