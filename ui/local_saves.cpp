@@ -179,8 +179,10 @@ static void draw_save_dialog(uint32_t *frame, text_box *box, const uint32_t *pre
     gfx_draw_rect(frame, 204, 292, 220, 16, 192, 192, 192, 255);
     gfx_draw_text(frame, 212, 296, "Save", 255, 255, 255, 255);
     ui_draw_textbox(frame, box);
-    if (box->text[0] || box->focused)
-        gfx_draw_text(frame, 216 + gfx_measure_text(box->text), 141, ".cgs", 240, 240, 255, 180);
+    if (box->text[0] || box->focused) {
+        int w = gfx_measure_text(box->text);
+        gfx_draw_text(frame, 216 + (w > 0 ? w : 0), 141, ".cgs", 240, 240, 255, 180);
+    }
 }
 
 int ui_show_save_to_disk_dialog(uint32_t *frame)

@@ -29,7 +29,8 @@ enum {
     opt_count,
 };
 
-// Check box frames at x 440; the hot rows run from top - 1 to top + 13.
+// Check box frames at x 440; the hot rows lie strictly between top - 1 and
+// top + 13, so neighbouring rows never share a pixel row.
 static const int option_tops[opt_count] = {51, 79, 107, 135, 227, 241, 255, 269, 283};
 
 static const char *const air_modes[] = {"On", "Pressure Off", "Velocity Off", "Off", "No Update"};
@@ -89,7 +90,7 @@ static int option_at(int x, int y)
     if (x < 440 || x > 452)
         return -1;
     for (int k = 0; k < opt_count; k++)
-        if (y >= option_tops[k] - 1 && y < option_tops[k] + 13)
+        if (y > option_tops[k] - 1 && y < option_tops[k] + 13)
             return k;
     return -1;
 }
