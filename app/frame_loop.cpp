@@ -163,11 +163,13 @@ void app_update_player_elements(void)
         stk2_figure.elem = player_element(selected_right);
 }
 
-static int clock_nanoseconds(void)
+// Whole seconds count too, so a duration that crosses a second boundary is
+// never negative.
+static int64_t clock_nanoseconds(void)
 {
     struct timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    return (int)t.tv_nsec;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
 static int simulation_steps(void)
@@ -203,16 +205,16 @@ static void advance_and_draw_scene(void)
     }
     render_background(target);
     int timed = (debug_flags & 0x18) != 0;
-    int mark = timed ? clock_nanoseconds() : 0;
+    int64_t mark = timed ? clock_nanoseconds() : 0;
     sim_update_frame();
     if (timed) {
-        int now = clock_nanoseconds();
-        update_times[time_slot] = now - mark;
+        int64_t now = clock_nanoseconds();
+        update_times[time_slot] = (int)(now - mark);
         mark = now;
     }
     render_scene(target, video_buffer);
     if (timed) {
-        render_times[time_slot] = clock_nanoseconds() - mark;
+        render_times[time_slot] = (int)(clock_nanoseconds() - mark);
         time_slot = (time_slot + 1) % time_slots;
         time_slot_next = (time_slot_next + 1) % time_slots;
     }

@@ -74,9 +74,12 @@ static int ui_fresh_click(int buttons, int previous)
     return buttons && !previous;
 }
 
+int ui_confirm_closing_key;
+
 int ui_show_confirm_dialog(uint32_t *frame, const char *title, const char *message,
                            const char *button)
 {
+    ui_confirm_closing_key = 0;
     if (ui_dialogs_unattended) {
         ui_report_unattended(title, message);
         return 0;
@@ -109,9 +112,11 @@ int ui_show_confirm_dialog(uint32_t *frame, const char *title, const char *messa
         if (!done && input_state.key_down == key_enter) {
             result = 1;
             done = 1;
+            ui_confirm_closing_key = key_enter;
         } else if (!done && input_state.key_down == key_escape) {
             result = 0;
             done = 1;
+            ui_confirm_closing_key = key_escape;
         }
         previous = buttons;
         if (done)

@@ -16,6 +16,9 @@ extern int ui_dialogs_unattended;
 // poll that returned 1 (quit, or the window closed).
 int ui_show_confirm_dialog(uint32_t *frame, const char *title, const char *message,
                            const char *button);
+// The key (Enter or Escape) that closed the last confirm box, 0 when a click
+// or a quit closed it.
+extern int ui_confirm_closing_key;
 // One line of text (a newline starts a second) and OK.
 void ui_show_info_dialog(uint32_t *frame, const char *title, const char *message);
 // code 0: a plain error; any other value is an HTTP status shown before the text.
