@@ -205,7 +205,8 @@ static void display_toggle(int bit)
         n++;
     int32_t *values = (int32_t *)malloc(sizeof(int32_t) * (size_t)(n + 1));
     if (values) {
-        memcpy(values, display_mode_list, sizeof(int32_t) * (size_t)n);
+        for (int k = 0; k < n; k++)
+            values[k] = display_mode_list[k];
         values[n] = bit;
     }
     if (!values || !render_set_mode_list(&display_mode_list, values, n + 1)) {

@@ -27,6 +27,8 @@
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
 #include "sim/life.h"
+#include "sim/balls.h"
+#include "sim/frame_update.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
@@ -417,6 +419,46 @@ TEST_F(Shortcuts, UndoKeepsOnlyFramesBuffersStillOwned)
     ASSERT_NE(parts[kept].frames, nullptr);
     EXPECT_EQ(parts[kept].frames[2], 77);
     EXPECT_EQ(parts[fresh].frames, nullptr) << "the buffer drawn after the copy is freed";
+    sim_reset();
+}
+
+// The store changes completely between the copy and the undo: figures,
+// fighters, soap, animations, carried data and balls come back over records
+// whose side state is gone, and the simulation runs on (under the sanitizer
+// build: without touching freed memory).
+TEST_F(Shortcuts, UndoOverAChangedStoreRunsOn)
+{
+    int ball = -1;
+    for (int t = 1; t < element_count && ball < 0; t++)
+        if (elem_has(t, prop_moving_solid) && element_table[t].enabled)
+            ball = t;
+    const int kinds[] = {EL_STKM, EL_FIGH, EL_SOAP, EL_ANIM, EL_INDI, EL_DUST, EL_WATR};
+    for (int k = 0; k < 7; k++)
+        for (int j = 0; j < 4; j++)
+            sim_create_particle(create_normal, 100 + 20 * k + j, 200, kinds[k]);
+    if (ball > 0)
+        sim_create_ball(300, 100, 4, 4, ball);
+    for (int f = 0; f < 5; f++)
+        sim_update_frame();
+    app_take_undo_copy();
+    sim_reset();
+    for (int k = 6; k >= 0; k--)
+        for (int j = 0; j < 4; j++)
+            sim_create_particle(create_normal, 400 - 20 * k - j, 150, kinds[k]);
+    if (ball > 0)
+        sim_create_ball(200, 300, 6, 3, ball);
+    for (int f = 0; f < 5; f++)
+        sim_update_frame();
+    key('z', lctrl);
+    for (int f = 0; f < 30; f++)
+        sim_update_frame();
+    key('z', lctrl);
+    for (int f = 0; f < 10; f++)
+        sim_update_frame();
+    int live = 0;
+    for (int i = 0; i < max_parts; i++)
+        live += parts[i].type != 0;
+    EXPECT_GT(live, 0);
     sim_reset();
 }
 
