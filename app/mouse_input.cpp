@@ -215,7 +215,11 @@ void app_sample_at(int x, int y, int tool)
         w = energy_map[y][x];
     if (!w)
         return;
+    // A map word names an element only after the frame's checks; a word
+    // written since (a script, a disabled retype) may name none.
     int t = map_elem(w);
+    if (t < 1 || t >= element_count)
+        return;
     selected_left = t;
     int i = map_index(w);
     if (t == EL_LIFE && i < max_parts) {

@@ -68,6 +68,23 @@ int count_particles(void)
     return n;
 }
 
+// Sampling takes the element a map word names only when it is one.
+TEST_F(MouseInput, SamplingTakesOnlyAnElement)
+{
+    struct { int32_t word; int left_after; } cases[] = {
+        {map_word(7, EL_WATR), EL_WATR}, {map_word(7, 0), EL_DUST},
+        {map_word(7, 181), EL_DUST},     {map_word(7, 255), EL_DUST},
+        {map_word(7, EL_METL), EL_METL},
+    };
+    for (auto &c : cases) {
+        selected_left = EL_DUST;
+        particle_map[40][40] = c.word;
+        app_sample_at(40, 40, EL_DUST);
+        EXPECT_EQ(selected_left, c.left_after) << std::hex << c.word;
+    }
+    particle_map[40][40] = 0;
+}
+
 TEST_F(MouseInput, WheelSizesTheBrushByModifier)
 {
     struct { int mods, wheel, rx, ry; } cases[] = {
