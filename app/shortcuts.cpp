@@ -27,6 +27,7 @@
 #include "render/render_modes.h"
 #include "render/render_state.h"
 #include "save/save_decoder.h"
+#include "save/stamp_library.h"
 #include "save/tab_files.h"
 #include "sim/element_table.h"
 #include "sim/life.h"
@@ -36,7 +37,10 @@
 #include "ui/bottom_bar.h"
 #include "ui/dialogs.h"
 #include "ui/element_menu.h"
+#include "ui/element_search.h"
 #include "ui/item_descriptions.h"
+#include "ui/local_saves.h"
+#include "ui/stamp_browser.h"
 #include "ui/ui_state.h"
 
 int deco_saved_tool = 1;
@@ -372,18 +376,23 @@ static int shortcut_key(int key)
         return 0;
     case SDLK_k:
     case SDLK_l:
-        // Waiting for the stamp library and the paste: with stamp_count >= 1,
-        // drop a paste in progress, cut_intro(), pick the entry (ui_show_stamp_browser
-        // for "k" with two or more), stamp_read (entry, &size, 1), save_render_preview,
-        // then the paste begins.
+        if (stamp_count >= 1) {
+            app_drop_paste();
+            cut_intro();
+            int entry = 0;
+            if (key == SDLK_k && stamp_count >= 2)
+                entry = ui_show_stamp_browser(video_buffer);
+            if (entry >= 0)
+                app_paste_stamp(entry);
+        }
         return 0;
     case SDLK_s:
         if (!ctrl && !stk2_figure.present) {
             cut_intro();
-            select_state = 1;
+            app_begin_selection();
         } else if (ctrl) {
             cut_intro();
-            select_state = 1;
+            app_begin_selection();
             if ((mods() & mod_right_ctrl) || !stk2_figure.present)
                 tab_write(current_tab);
         }
@@ -391,19 +400,20 @@ static int shortcut_key(int key)
     case SDLK_r:
         if (shift)
             tab_reload();
-        // Waiting for the paste and save_transform: while pasting, Ctrl turns the
-        // pasted data by (0, 1, -1, 0), Ctrl+Shift mirrors it by (-1, 0, 0, 1).
+        if (paste_active && ctrl)
+            app_transform_paste(shift ? util_make_mat2(-1, 0, 0, 1) : util_make_mat2(0, 1, -1, 0),
+                                util_make_vec2(0, 0));
         if (!ctrl && !shift)
             life_generation = 0;
         return 0;
     case SDLK_o:
         if (!ctrl)
             old_menu = toggled(old_menu);
-        // Ctrl: ui_show_local_save_browser (video_buffer), waiting for the browser.
+        else
+            ui_show_local_save_browser(video_buffer);
         return 0;
     case SDLK_e:
-        // ui_show_element_search (video_buffer, &selected_left, &selected_right),
-        // waiting for the element search.
+        ui_show_element_search(video_buffer, &selected_left, &selected_right);
         return 0;
     case SDLK_TAB:
         brush_shape = (brush_shape + 1) % 3;
@@ -487,21 +497,25 @@ static int shortcut_key(int key)
         save_dump_frame(video_buffer, grid_width, grid_height, screen_width);
         return 0;
     case SDLK_v:
-        // Ctrl with a copied area held: save_render_preview of a copy of the
-        // copied data, then the paste begins; waiting for copy and paste.
+        if (ctrl)
+            app_paste_clipboard();
         return 0;
     case SDLK_LEFT:
     case SDLK_RIGHT:
     case SDLK_UP:
     case SDLK_DOWN:
-        // Waiting for the paste and save_transform: Ctrl moves the pasted data
-        // by one pixel with the identity matrix.
+        if (paste_active && ctrl) {
+            float dx = key == SDLK_LEFT ? -1 : key == SDLK_RIGHT ? 1 : 0;
+            float dy = key == SDLK_UP ? -1 : key == SDLK_DOWN ? 1 : 0;
+            app_transform_paste(util_make_mat2(1, 0, 0, 1), util_make_vec2(dx, dy));
+        }
         return 0;
     case SDLK_x:
-        // Ctrl: selection action "cut" and the selection begins; waiting for it.
-        return 0;
     case SDLK_c:
-        // Ctrl: selection action "copy" and the selection begins; waiting for it.
+        if (ctrl) {
+            select_action = key == SDLK_x ? select_cut : select_copy;
+            app_begin_selection();
+        }
         return 0;
     case SDLK_z:
         if (ctrl)

@@ -23,6 +23,8 @@
 #include "render/render_modes.h"
 #include "render/render_state.h"
 #include "render/window.h"
+#include "save/save_encoder.h"
+#include "save/stamp_library.h"
 #include "save/tab_files.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
@@ -533,6 +535,59 @@ TEST_F(Shortcuts, FrameDumpAndTabReload)
     EXPECT_EQ(watr, 1);
     EXPECT_EQ(dust, 0);
     current_tab = 1;
+}
+
+// Copy and cut start a selection with their action; Ctrl+V pastes the held
+// copy; Ctrl+R turns and Ctrl+Shift+R mirrors the paste, Ctrl+arrows move it;
+// "l" pastes the newest stamp.
+TEST_F(Shortcuts, CopyPasteTransformAndStampKeys)
+{
+    key('c', lctrl);
+    EXPECT_EQ(select_state, 1);
+    EXPECT_EQ(select_action, select_copy);
+    select_state = 0;
+    key('x', lctrl);
+    EXPECT_EQ(select_state, 1);
+    EXPECT_EQ(select_action, select_cut);
+    select_state = 0;
+    select_action = select_stamp;
+
+    ASSERT_GE(sim_create_particle(create_normal, 102, 101, EL_DUST), 0);
+    key('v', lctrl);
+    EXPECT_EQ(paste_active, 0) << "nothing copied yet";
+    clipboard_save_data = save_build(&clipboard_save_size, 100, 100, 16, 8, wall_map,
+                                     velocity_x_map, velocity_y_map, pressure_map, fan_vx_map,
+                                     fan_vy_map, signs, parts, 0);
+    ASSERT_NE(clipboard_save_data, nullptr);
+    clipboard_save_ready = 1;
+    key('v', lctrl);
+    ASSERT_EQ(paste_active, 1);
+    EXPECT_EQ(paste_w, 16);
+    EXPECT_EQ(paste_h, 8);
+    key('r', lctrl);
+    EXPECT_EQ(paste_w, 8) << "a quarter turn";
+    EXPECT_EQ(paste_h, 16);
+    const uint8_t *before = paste_data;
+    key('r', lctrl | lshift);
+    EXPECT_EQ(paste_w, 8) << "a mirror keeps the size";
+    EXPECT_NE(paste_data, before) << "new data replaces the old";
+    key(SDLK_RIGHT, lctrl);
+    EXPECT_EQ(paste_active, 1);
+    app_drop_paste();
+    free(clipboard_save_data);
+    clipboard_save_data = NULL;
+    clipboard_save_ready = 0;
+
+    key('l');
+    EXPECT_EQ(paste_active, 0) << "no stamps";
+    char *name = stamp_write_new(100, 100, 16, 8);
+    ASSERT_NE(name, nullptr);
+    free(name);
+    key('l');
+    EXPECT_EQ(paste_active, 1);
+    EXPECT_EQ(paste_w, 16);
+    app_drop_paste();
+    stamp_delete(0);
 }
 
 // Keys pressed into SDL's queue run through the event pump, the scripts'
