@@ -17,6 +17,7 @@
 #include "sim/transition_table.h"
 #include "sim/wall_table.h"
 #include "ui/frame_limiter.h"
+#include "ui/element_menu.h"
 #include "ui/menu_items.h"
 #include "ui/ui_state.h"
 
@@ -127,6 +128,7 @@ TEST_F(TablesTest, ElementWritesRebuildWhatDependsOnThem)
     // Menu section: the counts follow.
     int section = element_table[EL_DUST].menusection;
     int other = section == 5 ? 6 : 5;
+    menu_count_items();
     int had = menu_sections[other].count;
     run(("gvx.el.dust.menusection = " + std::to_string(other)).c_str());
     EXPECT_EQ(menu_sections[other].count, had + 1);
