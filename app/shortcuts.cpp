@@ -435,7 +435,7 @@ static int shortcut_key(int key)
         replace_mode = toggled(replace_mode);
         return 0;
     case SDLK_BACKQUOTE:
-        // The console key comes with the console window.
+        console_open = !console_open;
         return 0;
     case SDLK_b:
         if (!ctrl) {

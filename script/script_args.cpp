@@ -29,7 +29,7 @@ int script_check_element(lua_State *L, int idx, int require_enabled)
     return t;
 }
 
-static int script_draw_code_ok(lua_Integer code)
+int script_tool_code_ok(lua_Integer code)
 {
     if (code >= 0 && code < element_count)
         return element_table[code].enabled != 0;
@@ -47,7 +47,7 @@ int script_check_draw_code(lua_State *L, int idx, int def)
 {
     if (lua_type(L, idx) == LUA_TNUMBER || lua_isnoneornil(L, idx)) {
         lua_Integer code = luaL_optinteger(L, idx, def);
-        if (!script_draw_code_ok(code))
+        if (!script_tool_code_ok(code))
             return luaL_error(L, "Unrecognised element number '%d'", (int)code);
         return (int)code;
     }

@@ -14,5 +14,8 @@ int script_check_element(lua_State *L, int idx, int require_enabled);
 // a wall or tool code, or an enabled element with extra data above its low
 // byte; anything else raises "Unrecognised element number '%d'".
 int script_check_draw_code(lua_State *L, int idx, int def);
+// 1 when code is what the brush may draw: an enabled element, a wall or
+// tool code, or an enabled element with extra data above its low byte.
+int script_tool_code_ok(lua_Integer code);
 
 #endif

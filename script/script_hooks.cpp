@@ -78,10 +78,13 @@ void script_run_step_hooks(int mousex, int mousey, int selectedl, int selectedr,
         script_loop_timer = SDL_GetTicks();
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushvalue(L, -1);
-        if (lua_pcall(L, 0, 0, 0)) {
+        int outer = script_call_begin();
+        int failed = lua_pcall(L, 0, 0, 0);
+        int stopped = script_call_end(outer);
+        if (failed) {
             const char *msg = script_error_text(L);
             printf("%s\n", msg);
-            if (!strcmp(msg, script_infinite_loop)) {
+            if (stopped || !strcmp(msg, script_infinite_loop)) {
                 lua_pushcfunction(L, script_gvx_unregister_step);
                 lua_pushvalue(L, -3);
                 lua_pcall(L, 1, 0, 0);
@@ -120,7 +123,10 @@ static int script_dispatch(lua_State *L, const script_hook_list *list, int nargs
         lua_pushvalue(L, first + k);
         for (int a = 0; a < nargs; a++)
             lua_pushvalue(L, args + a);
-        if (lua_pcall(L, nargs, 1, 0))
+        int outer = script_call_begin();
+        int failed = lua_pcall(L, nargs, 1, 0);
+        script_call_end(outer);
+        if (failed)
             printf(prefix, script_error_text(L));
         else if (lua_isboolean(L, -1))
             result = lua_toboolean(L, -1);
@@ -161,6 +167,17 @@ int script_dispatch_mouse(int x, int y, int button, int event, int wheel)
     return result;
 }
 
+// Removes element t's function from refs (its mode too for the update).
+static void script_drop_element_function(lua_State *L, int32_t *refs, int t)
+{
+    int ref = refs[t];
+    refs[t] = 0;
+    if (refs == script_update_refs)
+        script_update_modes[t] = 0;
+    if (ref)
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
 int script_element_update(int t, int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     lua_State *L = script_state;
@@ -176,11 +193,18 @@ int script_element_update(int t, int i, int x, int y, int empty_neighbours, int 
     lua_pushinteger(L, empty_neighbours);
     lua_pushinteger(L, unlike_neighbours);
     int result = 0;
-    if (lua_pcall(L, 5, 1, 0))
+    int outer = script_call_begin();
+    int failed = lua_pcall(L, 5, 1, 0);
+    int stopped = script_call_end(outer);
+    if (failed)
         printf("In particle update: %s\n", script_error_text(L));
     else
         result = lua_isboolean(L, -1) && lua_toboolean(L, -1);
     lua_settop(L, top);
+    // Stopped by the player: the function goes, or the guard would ask
+    // again on the next particle.
+    if (stopped)
+        script_drop_element_function(L, script_update_refs, t);
     // A function that removed its particle (or whose slot now holds another
     // one) leaves nothing for the pass to go on with.
     if (live && parts[i].type != type_before)
@@ -200,9 +224,16 @@ int script_element_graphics(int t, int i, int *pixel_mode, int *cola, int *colr,
     lua_pushinteger(L, *colr);
     lua_pushinteger(L, *colg);
     lua_pushinteger(L, *colb);
-    if (lua_pcall(L, 4, 10, 0)) {
+    int outer = script_call_begin();
+    int failed = lua_pcall(L, 4, 10, 0);
+    int stopped = script_call_end(outer);
+    if (failed) {
         printf("In graphics function: %s\n", script_error_text(L));
         lua_settop(L, top);
+        if (stopped) {
+            script_drop_element_function(L, script_graphics_refs, t);
+            graphics_cache[t].ready = 0;
+        }
         return 0;
     }
     int base = top + 1;

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "render/frame_buffer.h"
+#include "script/embedded_code.h"
 #include "script/script_elements.h"
 #include "script/script_hooks.h"
 #include "script/script_library.h"
@@ -21,6 +22,7 @@
 
 lua_State *script_state = NULL;
 int script_gvx_ref = LUA_NOREF;
+int script_loop_stopped;
 
 static const char script_error_key[] = "grovix.last_error";
 static const char script_infinite_loop[] = "Error: Infinite loop";
@@ -37,6 +39,44 @@ const char *script_error_text(lua_State *L)
 {
     const char *text = lua_tostring(L, -1);
     return text && text[0] ? text : "failed to execute";
+}
+
+int script_call_begin(void)
+{
+    int outer = script_loop_stopped;
+    script_loop_stopped = 0;
+    return outer;
+}
+
+int script_call_end(int outer)
+{
+    int stopped = script_loop_stopped;
+    script_loop_stopped = outer;
+    return stopped;
+}
+
+// A protected call (upvalue 1: the standard pcall, xpcall or
+// coroutine.resume) whose failure is passed on once the player stopped the
+// script, so a loop cannot catch the stop and go on.
+static int script_guarded_call(lua_State *L)
+{
+    int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    if (script_loop_stopped && lua_gettop(L) >= 2 && lua_isboolean(L, 1) && !lua_toboolean(L, 1)) {
+        lua_pushvalue(L, 2);
+        return lua_error(L);
+    }
+    return lua_gettop(L);
+}
+
+void script_push_guarded(lua_State *L, const char *table, const char *name)
+{
+    lua_getglobal(L, table ? table : name);
+    if (table)
+        lua_getfield(L, -1, name), lua_remove(L, -2);
+    lua_pushcclosure(L, script_guarded_call, 1);
 }
 
 static void script_set_number(lua_State *L, const char *name, lua_Integer v)
@@ -108,6 +148,7 @@ void script_init(void)
     }
     script_state = L;
     luaL_openlibs(L);
+    script_sandbox_capture(L);
     script_register_library(L);
     script_set_number(L, "mousex", 0);
     script_set_number(L, "mousey", 0);
@@ -138,8 +179,11 @@ int script_run_string(const char *text)
     script_loop_timer = SDL_GetTicks();
     int top = lua_gettop(L);
     int r = luaL_loadstring(L, text);
-    if (r == 0)
+    if (r == 0) {
+        int outer = script_call_begin();
         r = lua_pcall(L, 0, 0, 0);
+        script_call_end(outer);
+    }
     if (r != 0) {
         // Kept as a string, so the text handed out lives in the registry.
         if (lua_type(L, -1) == LUA_TNUMBER)
@@ -169,6 +213,7 @@ void script_loop_guard_hook(lua_State *L, lua_Debug *ar)
     if ((uint32_t)(SDL_GetTicks() - script_loop_timer) <= script_loop_limit_ms)
         return;
     if (script_loop_confirm && script_loop_confirm()) {
+        script_loop_stopped = 1;
         lua_pushstring(L, script_infinite_loop);
         lua_error(L);
         return;

@@ -26,6 +26,21 @@ const char *script_last_error(void);
 void script_loop_guard_hook(lua_State *L, lua_Debug *ar);
 void script_shutdown(void);
 
+// 1 once the player stopped the running script, until the host call that
+// started it returns: hosts tell the guard's stop by it, whatever became of
+// the error's text on its way out.
+extern int script_loop_stopped;
+// Brackets every host call into the interpreter: begin gives the state to
+// hand back to end; end gives 1 when the loop guard stopped this call.
+int script_call_begin(void);
+int script_call_end(int outer);
+
+// Pushes a guarded form of the standard function _G[name] or
+// _G[table][name] (pcall, coroutine.resume): once the player stopped the
+// script, a failure it reports is raised again, so a loop around it cannot
+// catch the stop and go on.
+void script_push_guarded(lua_State *L, const char *table, const char *name);
+
 // Asks the player whether a script that has run too long should be stopped;
 // 1 stops it. The confirmation dialog by default.
 typedef int (*script_loop_confirm_t)(void);

@@ -20,4 +20,8 @@ int script_gvx_get_aheat(lua_State *L);
 int script_gvx_get_velocity(lua_State *L);
 int script_gvx_get_gravity(lua_State *L);
 
+// 1 and the code 122 + row when text names a row of wall_table (any case);
+// a tool row only while show_hidden is set.
+int console_parse_wall(const char *text, int *code);
+
 #endif
