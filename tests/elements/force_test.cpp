@@ -12,13 +12,15 @@
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "tests/elements/grid_fixture.h"
 
 namespace {
 
-class ForceTest : public testing::Test {
+class ForceTest : public GridTest {
 protected:
     void SetUp() override
     {
+        GridTest::SetUp();
         elem_install_functions();
         sim_build_move_table();
         srand(1);
@@ -29,19 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        msrotation = 0;
         ball_join_last = 1;
-    }
-
-    static int place(int x, int y, int t)
-    {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
-    }
-    static int run(update_func_t f, int i, int empty = 8, int unlike = 8)
-    {
-        return f(i, sim_round(parts[i].x), sim_round(parts[i].y), empty, unlike);
+        GridTest::TearDown();
     }
 };
 
