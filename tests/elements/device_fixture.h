@@ -4,12 +4,8 @@
 #ifndef GROVIX_TESTS_ELEMENTS_DEVICE_FIXTURE_H
 #define GROVIX_TESTS_ELEMENTS_DEVICE_FIXTURE_H
 
-#include <stdlib.h>
-
-#include "elements/element_functions.h"
 #include "elements/ray_devices.h"
 #include "elements/side_tables.h"
-#include "sim/movement_rules.h"
 #include "tests/elements/grid_fixture.h"
 
 class DeviceTest : public GridTest {
@@ -17,10 +13,7 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        fresh_installed_grid();
     }
     void TearDown() override
     {

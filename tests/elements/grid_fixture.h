@@ -10,8 +10,10 @@
 #include <stdlib.h>
 
 #include "app/app_state.h"
+#include "elements/element_functions.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
+#include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 
@@ -42,6 +44,15 @@ protected:
         vine_mode = saved.vine_mode;
     }
 
+    // An empty grid with every element's functions and the movement table
+    // installed, and the random sequence started afresh.
+    static void fresh_installed_grid()
+    {
+        elem_install_functions();
+        sim_build_move_table();
+        srand(1);
+        sim_reset();
+    }
     static int place(int x, int y, int t)
     {
         int i = sim_create_particle(create_unchecked, x, y, t);

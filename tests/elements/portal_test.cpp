@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        fresh_installed_grid();
         paused = 0;
         step_once = 0;
     }

@@ -25,10 +25,7 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        fresh_installed_grid();
         gravityMode = 0;
         legacyEnable = 0;
         paused = 0;
