@@ -35,6 +35,10 @@ int soap_prev_partner(int i);
 // that moves any ends the picking. The sum of the quantities is kept.
 void absorb_share(int i, int x, int y, int t, int32_t particle::*field, int picks, int first_only);
 
+// spng.cpp: one soak test of GEL and SPNG against neighbour j of element tn
+// at (nx, ny), drawn against range d; a unit taken adds one to *water.
+void absorb_soak(int32_t *water, int j, int tn, int nx, int ny, int d);
+
 // Neighbour scans of the family stay within columns 0..611 and rows 1..383.
 inline int absorb_in_scan(int x, int y)
 {

@@ -42,11 +42,9 @@ static void anim_sync_neighbours(int i, int x, int y, int t0, int f0)
     particle *p = &parts[i];
     for (int nx = x - 1; nx <= x + 1; nx++)
         for (int ny = y - 1; ny <= y + 1; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
-                continue;
-            int32_t w = particle_map[ny][nx];
+            int32_t w = elec_neighbour(x, y, nx, ny);
             int j = map_index(w);
-            if (map_elem(w) != EL_ANIM || j >= max_parts)
+            if (map_elem(w) != EL_ANIM)
                 continue;
             particle *m = &parts[j];
             if (m->life >= 1 && m->life <= 9) {

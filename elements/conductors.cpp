@@ -48,11 +48,9 @@ int btry_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
         elem_powered_update(i, x, y, empty_neighbours, unlike_neighbours);
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
-                continue;
-            int32_t w = particle_map[ny][nx];
+            int32_t w = elec_neighbour(x, y, nx, ny);
             int r = map_elem(w), j = map_index(w);
-            if (!w || j >= max_parts || sim_get_type_between(i, j, EL_INSL) == EL_INSL)
+            if (!w || sim_get_type_between(i, j, EL_INSL) == EL_INSL)
                 continue;
             particle *n = &parts[j];
             int corner = (nx - x) * (nx - x) == 4 && (ny - y) * (ny - y) == 4;

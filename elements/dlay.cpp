@@ -29,11 +29,9 @@ int dlay_update(int i, int x, int y, int, int)
         p->temp = 274.15f;
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
-                continue;
-            int32_t w = particle_map[ny][nx];
+            int32_t w = elec_neighbour(x, y, nx, ny);
             int r = map_elem(w), j = map_index(w);
-            if (!w || j >= max_parts || sim_get_type_between(i, j, EL_INSL) == EL_INSL)
+            if (!w || sim_get_type_between(i, j, EL_INSL) == EL_INSL)
                 continue;
             particle *n = &parts[j];
             // A neighbour later in the pass is compensated for the decrement still to come.

@@ -4,6 +4,10 @@
 #ifndef GROVIX_ELEMENTS_ELECTRICITY_H
 #define GROVIX_ELEMENTS_ELECTRICITY_H
 
+#include <stdint.h>
+
+#include "sim/sim_state.h"
+
 // sprk.cpp: a spark sparks the conductors round it that the pairwise rules
 // allow and turns back into its ctype when its life runs out. 1 when the
 // spark removed itself (its ctype was SPRK), else 0.
@@ -42,5 +46,16 @@ int wifi_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
 // with single-precision constants and double arithmetic, so that both
 // instruction-set builds agree and 273.15 K is still channel 2.
 int wifi_channel(float temp);
+
+// The particle_map word at (nx, ny) in a scan round (x, y), or 0 where the
+// scan passes over it: the centre, outside columns 0..611 and rows 1..383,
+// or naming a slot beyond the store.
+inline int32_t elec_neighbour(int x, int y, int nx, int ny)
+{
+    if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
+        return 0;
+    int32_t w = particle_map[ny][nx];
+    return map_index(w) < max_parts ? w : 0;
+}
 
 #endif

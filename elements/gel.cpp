@@ -8,47 +8,6 @@
 
 enum { gel_full = 100 };
 
-// Takes up one unit from a water-like neighbour j of element tn at the draw
-// range d; the neighbour goes as the element says.
-static void gel_soak(particle *p, int j, int tn, int nx, int ny, int d)
-{
-    if (p->tmp >= gel_full)
-        return;
-    switch (tn) {
-    case EL_WATR:
-    case EL_DSTW:
-    case EL_FRZW:
-        if (util_rand() % d < 500) {
-            p->tmp++;
-            sim_kill_particle(j);
-        }
-        break;
-    case EL_PSTE:
-        if (util_rand() % d < 20) {
-            p->tmp++;
-            sim_create_particle(j, nx, ny, EL_CLST);
-        }
-        break;
-    case EL_SLTW:
-        if (util_rand() % d < 50) {
-            p->tmp++;
-            if ((util_rand() & 3) == 0)
-                sim_change_type(j, nx, ny, EL_SALT);
-            else
-                sim_kill_particle(j);
-        }
-        break;
-    case EL_BUBW:
-        if (util_rand() % d < 100) {
-            p->tmp++;
-            sim_change_type(j, nx, ny, EL_CO2);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 // Water flows from the wetter side to the drier one; equal amounts stay.
 static void gel_trade(particle *p, particle *n, int tn)
 {
@@ -114,7 +73,8 @@ int gel_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
             if (!tn || !elem_valid(tn))
                 continue;
             int j = map_index(w);
-            gel_soak(p, j, tn, nx, ny, d);
+            if (p->tmp < gel_full)
+                absorb_soak(&p->tmp, j, tn, nx, ny, d);
             gel_trade(p, &parts[j], tn);
             gel_attract(p, &parts[j], tn, rx, ry);
         }

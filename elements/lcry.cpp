@@ -16,11 +16,9 @@ static void lcry_spread(int x, int y, int from, int to)
 {
     for (int nx = x - 1; nx <= x + 1; nx++)
         for (int ny = y - 1; ny <= y + 1; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
-                continue;
-            int32_t w = particle_map[ny][nx];
+            int32_t w = elec_neighbour(x, y, nx, ny);
             int j = map_index(w);
-            if (map_elem(w) == EL_LCRY && j < max_parts && parts[j].tmp == from)
+            if (map_elem(w) == EL_LCRY && parts[j].tmp == from)
                 parts[j].tmp = to;
         }
 }

@@ -13,21 +13,23 @@ enum { spng_full = 50 };
 static const float spng_boil = 374.0f;
 static const float spng_squeeze = 3.0f;
 
-// One soak test against neighbour j of element tn at the draw range d.
-static void spng_soak_one(particle *p, int j, int tn, int nx, int ny, int d)
+// Takes up one unit into *water from a water-like neighbour j of element tn
+// at the draw range d; the neighbour goes as the element says. Shared with
+// GEL.
+void absorb_soak(int32_t *water, int j, int tn, int nx, int ny, int d)
 {
     switch (tn) {
     case EL_WATR:
     case EL_DSTW:
     case EL_FRZW:
         if (util_rand() % d < 500) {
-            p->life++;
+            (*water)++;
             sim_kill_particle(j);
         }
         break;
     case EL_SLTW:
         if (util_rand() % d < 50) {
-            p->life++;
+            (*water)++;
             if ((util_rand() & 3) == 0)
                 sim_change_type(j, nx, ny, EL_SALT);
             else
@@ -36,13 +38,13 @@ static void spng_soak_one(particle *p, int j, int tn, int nx, int ny, int d)
         break;
     case EL_BUBW:
         if (util_rand() % d < 100) {
-            p->life++;
+            (*water)++;
             sim_change_type(j, nx, ny, EL_CO2);
         }
         break;
     case EL_PSTE:
         if (util_rand() % d < 20) {
-            p->life++;
+            (*water)++;
             sim_create_particle(j, nx, ny, EL_CLST);
         }
         break;
@@ -66,7 +68,7 @@ static void spng_soak_or_drip(particle *p, int x, int y, float pressure)
             int32_t w = particle_map[ny][nx];
             if (soak) {
                 if (w && p->life < spng_full)
-                    spng_soak_one(p, map_index(w), map_elem(w), nx, ny, d);
+                    absorb_soak(&p->life, map_index(w), map_elem(w), nx, ny, d);
             } else if (!w && p->life > 0) {
                 if (sim_create_particle(create_normal, nx, ny, EL_WATR) >= 0)
                     p->life--;

@@ -317,11 +317,9 @@ static void sprk_electrolyse(int x, int y)
 {
     for (int nx = x - 1; nx <= x + 1; nx++)
         for (int ny = y - 1; ny <= y + 1; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
-                continue;
-            int32_t w = particle_map[ny][nx];
+            int32_t w = elec_neighbour(x, y, nx, ny);
             int r = map_elem(w), j = map_index(w);
-            if ((r != EL_DSTW && r != EL_SLTW && r != EL_WATR) || j >= max_parts)
+            if (r != EL_DSTW && r != EL_SLTW && r != EL_WATR)
                 continue;
             if (util_rand() <= 64424489)
                 sim_change_type(j, nx, ny, util_rand() <= 715827881 ? EL_OXYG : EL_HYGN);

@@ -85,6 +85,17 @@ static int water_quench(int i, int j)
     return 0;
 }
 
+// Salt j at (nx, ny) beside water i now and then turns the water salty, and
+// itself with it one time in three.
+static void water_dissolve_salt(int i, int x, int y, int j, int nx, int ny)
+{
+    if (util_rand() % 250 == 0) {
+        sim_change_type(i, x, y, EL_SLTW);
+        if (util_rand() % 3 == 0)
+            sim_change_type(j, nx, ny, EL_SLTW);
+    }
+}
+
 int watr_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     particle *p = &parts[i];
@@ -97,11 +108,8 @@ int watr_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             if (!w)
                 continue;
             int j = map_index(w), tn = map_elem(w);
-            if (tn == EL_SALT && util_rand() % 250 == 0) {
-                sim_change_type(i, x, y, EL_SLTW);
-                if (util_rand() % 3 == 0)
-                    sim_change_type(j, nx, ny, EL_SLTW);
-            }
+            if (tn == EL_SALT)
+                water_dissolve_salt(i, x, y, j, nx, ny);
             if (water_is_rubidium(tn) && (legacyEnable || p->temp > rubidium_warm) && water_rubidium_chance())
                 water_ignite(i, x, y, 1);
             if (tn == EL_FIRE) {
@@ -127,11 +135,7 @@ int dstw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
                 continue;
             int j = map_index(w), tn = map_elem(w);
             if (tn == EL_SALT) {
-                if (util_rand() % 250 == 0) {
-                    sim_change_type(i, x, y, EL_SLTW);
-                    if (util_rand() % 3 == 0)
-                        sim_change_type(j, nx, ny, EL_SLTW);
-                }
+                water_dissolve_salt(i, x, y, j, nx, ny);
             } else if (tn == EL_WATR || tn == EL_SLTW) {
                 // Both draws are made; the later change wins.
                 if (util_rand() % 500 == 0)

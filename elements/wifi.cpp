@@ -31,12 +31,10 @@ int wifi_update(int i, int x, int y, int, int)
     wireless_channel *c = &wireless_channels[p->tmp];
     for (int nx = x - 1; nx <= x + 1; nx++)
         for (int ny = y - 1; ny <= y + 1; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
+            int32_t w = elec_neighbour(x, y, nx, ny);
+            if (!w)
                 continue;
-            int32_t w = particle_map[ny][nx];
             int r = map_elem(w), j = map_index(w);
-            if (!w || j >= max_parts)
-                continue;
             const particle *n = &parts[j];
             if (!c->active) {
                 if (r == EL_SPRK && n->ctype != EL_NSCN && n->life >= 3) {

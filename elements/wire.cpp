@@ -23,12 +23,10 @@ int wire_update(int i, int x, int y, int, int)
     int heads = 0;
     for (int nx = x - 1; nx <= x + 1; nx++)
         for (int ny = y - 1; ny <= y + 1; ny++) {
-            if ((nx == x && ny == y) || nx < 0 || nx >= grid_width || ny < 1 || ny >= grid_height)
+            int32_t w = elec_neighbour(x, y, nx, ny);
+            if (!w)
                 continue;
-            int32_t w = particle_map[ny][nx];
             int r = map_elem(w), j = map_index(w);
-            if (!w || j >= max_parts)
-                continue;
             const particle *n = &parts[j];
             if (r == EL_SPRK && n->ctype == EL_PSCN && n->life == 3) {
                 p->ctype = wire_head;

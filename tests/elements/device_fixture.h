@@ -4,35 +4,23 @@
 #ifndef GROVIX_TESTS_ELEMENTS_DEVICE_FIXTURE_H
 #define GROVIX_TESTS_ELEMENTS_DEVICE_FIXTURE_H
 
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
-#include "elements/element_functions.h"
 #include "elements/ray_devices.h"
 #include "elements/side_tables.h"
-#include "sim/element_table.h"
-#include "sim/movement_rules.h"
-#include "sim/particles.h"
-#include "sim/sim_state.h"
+#include "tests/elements/grid_fixture.h"
 
-class DeviceTest : public testing::Test {
+class DeviceTest : public GridTest {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        GridTest::SetUp();
+        fresh_installed_grid();
     }
-    void TearDown() override { sim_reset(); }
-
-    static int place(int x, int y, int t)
+    void TearDown() override
     {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
+        sim_reset();
+        GridTest::TearDown();
     }
+
     // A spark standing in `conductor` at (x, y).
     static int spark(int x, int y, int conductor, int life)
     {
@@ -42,19 +30,6 @@ protected:
         parts[i].life = life;
         particle_map[y][x] = map_word(i, EL_SPRK);
         return i;
-    }
-    static int elem_at(int x, int y) { return map_elem(particle_map[y][x]); }
-    static particle &at(int x, int y) { return parts[map_index(particle_map[y][x])]; }
-    static int run(update_func_t f, int i)
-    {
-        return f(i, sim_round(parts[i].x), sim_round(parts[i].y), 8, 8);
-    }
-    static int count(int t)
-    {
-        int n = 0;
-        for (int k = 0; k < max_parts; k++)
-            n += parts[k].type == t;
-        return n;
     }
 };
 

@@ -4,67 +4,16 @@
 #ifndef GROVIX_TESTS_ELEMENTS_ELEMENT_GRID_FIXTURE_H
 #define GROVIX_TESTS_ELEMENTS_ELEMENT_GRID_FIXTURE_H
 
-#include <gtest/gtest.h>
+#include "tests/elements/grid_fixture.h"
 
-#include <stdlib.h>
-
-#include "app/app_state.h"
-#include "elements/element_functions.h"
-#include "sim/element_table.h"
-#include "sim/frame_update.h"
-#include "sim/movement_rules.h"
-#include "sim/particles.h"
-#include "sim/sim_state.h"
-
-class ElementGridTest : public testing::Test {
+class ElementGridTest : public GridTest {
 protected:
     void SetUp() override
     {
-        srand(1);
-        elem_install_functions();
-        sim_build_move_table();
-        sim_reset();
+        GridTest::SetUp();
+        fresh_installed_grid();
         legacyEnable = 0;
         vine_mode = 0;
-    }
-    void TearDown() override
-    {
-        legacyEnable = 0;
-        vine_mode = 0;
-    }
-
-    static int place(int x, int y, int t)
-    {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
-    }
-    // A filled rectangle of element t, columns x0..x1 and rows y0..y1.
-    static void fill(int x0, int y0, int x1, int y1, int t)
-    {
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                place(x, y, t);
-    }
-    static int elem_at(int x, int y) { return map_elem(particle_map[y][x]); }
-    static particle &at(int x, int y) { return parts[map_index(particle_map[y][x])]; }
-    static float &pressure_at(int x, int y) { return pressure_map[y / cell_size][x / cell_size]; }
-    static int run(update_func_t f, int i, int empty = 8, int unlike = 8)
-    {
-        return f(i, sim_round(parts[i].x), sim_round(parts[i].y), empty, unlike);
-    }
-    static void frames(int n)
-    {
-        for (int k = 0; k < n; k++)
-            sim_update_frame();
-    }
-    // Particles of element t on the grid.
-    static int count(int t)
-    {
-        int n = 0;
-        for (int k = 0; k < max_parts; k++)
-            n += parts[k].type == t;
-        return n;
     }
 };
 

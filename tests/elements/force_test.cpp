@@ -12,36 +12,24 @@
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "tests/elements/grid_fixture.h"
 
 namespace {
 
-class ForceTest : public testing::Test {
+class ForceTest : public GridTest {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        GridTest::SetUp();
+        fresh_installed_grid();
         paused = 0;
         step_once = 0;
         msrotation = 0;
     }
     void TearDown() override
     {
-        msrotation = 0;
         ball_join_last = 1;
-    }
-
-    static int place(int x, int y, int t)
-    {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
-    }
-    static int run(update_func_t f, int i, int empty = 8, int unlike = 8)
-    {
-        return f(i, sim_round(parts[i].x), sim_round(parts[i].y), empty, unlike);
+        GridTest::TearDown();
     }
 };
 

@@ -14,38 +14,24 @@
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "tests/elements/grid_fixture.h"
 
 namespace {
 
-class PipeTest : public testing::Test {
+class PipeTest : public GridTest {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        GridTest::SetUp();
+        fresh_installed_grid();
         paused = 0;
         step_once = 0;
         ppip_changed = 0;
     }
 
-    static int place(int x, int y, int t)
-    {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
-    }
-    static int elem_at(int x, int y) { return map_elem(particle_map[y][x]); }
-    static particle &at(int x, int y) { return parts[map_index(particle_map[y][x])]; }
-    static void frames(int n)
-    {
-        for (int k = 0; k < n; k++)
-            sim_update_frame();
-    }
     static int run(int i, int empty = 8, int unlike = 8)
     {
-        return pipe_update(i, sim_round(parts[i].x), sim_round(parts[i].y), empty, unlike);
+        return GridTest::run(pipe_update, i, empty, unlike);
     }
     static int find(int t, int *index)
     {

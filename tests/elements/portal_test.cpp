@@ -15,45 +15,26 @@
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "tests/elements/grid_fixture.h"
 
 namespace {
 
-class PortalTest : public testing::Test {
+class PortalTest : public GridTest {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        GridTest::SetUp();
+        fresh_installed_grid();
         paused = 0;
         step_once = 0;
     }
 
-    static int place(int x, int y, int t)
-    {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
-    }
-    static int run(update_func_t f, int i)
-    {
-        return f(i, sim_round(parts[i].x), sim_round(parts[i].y), 8, 8);
-    }
-    static int elem_at(int x, int y) { return map_elem(particle_map[y][x]); }
     static int stored(int channel)
     {
         int n = 0;
         for (int r = 0; r < portal_rows; r++)
             for (int s = 0; s < portal_slots; s++)
                 n += portal_store[channel][r][s].type != 0;
-        return n;
-    }
-    static int count(int t)
-    {
-        int n = 0;
-        for (int k = 0; k < max_parts; k++)
-            n += parts[k].type == t;
         return n;
     }
 };

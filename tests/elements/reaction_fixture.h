@@ -5,8 +5,6 @@
 #ifndef GROVIX_TESTS_ELEMENTS_REACTION_FIXTURE_H
 #define GROVIX_TESTS_ELEMENTS_REACTION_FIXTURE_H
 
-#include <gtest/gtest.h>
-
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,17 +13,15 @@
 
 #include "app/app_state.h"
 #include "elements/element_functions.h"
-#include "sim/element_table.h"
-#include "sim/frame_update.h"
 #include "sim/gravity/gravity.h"
 #include "sim/movement_rules.h"
-#include "sim/particles.h"
-#include "sim/sim_state.h"
+#include "tests/elements/grid_fixture.h"
 
-class ReactionTest : public testing::Test {
+class ReactionTest : public GridTest {
 protected:
     void SetUp() override
     {
+        GridTest::SetUp();
         srand(1);
         sand_effect = 0;
         paused = 0;
@@ -42,8 +38,7 @@ protected:
     {
         memcpy(element_table, saved_elements, sizeof(saved_elements));
         sim_build_move_table();
-        legacyEnable = 0;
-        gravityMode = 0;
+        GridTest::TearDown();
     }
 
     // A fresh grid; the mass map, which sim_reset keeps, is cleared too.
@@ -60,30 +55,13 @@ protected:
         for (int k = 0; k <= last_index; k++)
             sim_kill_particle(k);
     }
-    static int place(int x, int y, int t)
-    {
-        int i = sim_create_particle(create_unchecked, x, y, t);
-        EXPECT_GE(i, 0) << "placing " << t << " at " << x << "," << y;
-        return i;
-    }
-    static int elem_at(int x, int y) { return map_elem(particle_map[y][x]); }
     static int energy_at(int x, int y) { return map_elem(energy_map[y][x]); }
-    static particle &at(int x, int y) { return parts[map_index(particle_map[y][x])]; }
-    static float &pressure_at(int x, int y) { return pressure_map[y / cell_size][x / cell_size]; }
     static float &mass_at(int x, int y)
     {
         return grav_mass_map[(y / cell_size) * cell_cols + x / cell_size];
     }
-    static int run(update_func_t f, int i, int empty = 8, int unlike = 8)
-    {
-        return f(i, sim_round(parts[i].x), sim_round(parts[i].y), empty, unlike);
-    }
-    static void frames(int n)
-    {
-        for (int k = 0; k < n; k++)
-            sim_update_frame();
-    }
-    // Live particles of element t (none lies above last_index).
+    // Live particles of element t; none lies above last_index, so the scan
+    // stops there.
     static int count(int t)
     {
         int n = 0;

@@ -16,25 +16,24 @@
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
+#include "tests/elements/grid_fixture.h"
 
 namespace {
 
-class StickmanTest : public testing::Test {
+class StickmanTest : public GridTest {
 protected:
     void SetUp() override
     {
-        elem_install_functions();
-        sim_build_move_table();
-        srand(1);
-        sim_reset();
+        GridTest::SetUp();
+        fresh_installed_grid();
         gravityMode = 0;
         legacyEnable = 0;
         paused = 0;
     }
     void TearDown() override
     {
-        gravityMode = 0;
         sim_reset();
+        GridTest::TearDown();
     }
 
     // A diamond floor with its top at row 200, thick enough that no foot
@@ -44,18 +43,6 @@ protected:
         for (int x = x0; x <= x1; x++)
             for (int y = 200; y < 215; y++)
                 sim_create_particle(create_unchecked, x, y, EL_DMND);
-    }
-    static void frames(int n)
-    {
-        for (int k = 0; k < n; k++)
-            sim_update_frame();
-    }
-    static int count(int t)
-    {
-        int n = 0;
-        for (int k = 0; k < max_parts; k++)
-            n += parts[k].type == t;
-        return n;
     }
     // A player figure that stands on the floor at column x, element DUST.
     static int standing_stkm(int x)
