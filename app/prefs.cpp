@@ -3,6 +3,7 @@
 #include "app/prefs.h"
 
 #include <cjson/cJSON.h>
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 #include "app/frame_loop.h"
 #include "app/startup.h"
 #include "app/util_file.h"
+#include "online/save_server.h"
 #include "online/session.h"
 #include "render/frame_passes.h"
 #include "render/hud/hud.h"
@@ -150,6 +152,8 @@ static cJSON *build_tree(int update)
     cJSON_AddItemToObject(root, "HUD", hud);
 
     cJSON_AddItemToObject(root, "proxy", cJSON_CreateString(proxy_text));
+    cJSON_AddItemToObject(root, "server_host", cJSON_CreateString(online_server_host));
+    cJSON_AddItemToObject(root, "static_host", cJSON_CreateString(online_static_host));
     add_number(root, "scale", window_scale);
     add_number(root, "Debug mode", debug_mode);
     add_number(root, "heatmode", heatmode);
@@ -378,10 +382,30 @@ static void apply_hud(const cJSON *root)
     }
 }
 
+// A server host from the file: letters, digits, '.', '-' and a ':' before a
+// port, so that it can only name a host in the request's URL; anything
+// else keeps the host as it is.
+static void read_host(const cJSON *root, const char *key, char *dst)
+{
+    const cJSON *item = cJSON_GetObjectItem(root, key);
+    if (!cJSON_IsString(item) || !item->valuestring)
+        return;
+    const char *v = item->valuestring;
+    size_t n = strlen(v);
+    if (n == 0 || n >= online_host_size)
+        return;
+    for (size_t k = 0; k < n; k++)
+        if (!isalnum((unsigned char)v[k]) && v[k] != '.' && v[k] != '-' && v[k] != ':')
+            return;
+    memcpy(dst, v, n + 1);
+}
+
 static void apply_settings(const cJSON *root)
 {
     if (cJSON_GetObjectItem(root, "proxy"))
         read_string(root, "proxy", proxy_text, proxy_max);
+    read_host(root, "server_host", online_server_host);
+    read_host(root, "static_host", online_static_host);
     read_int_in(root, "scale", 1, 2, &window_scale);
     read_flag(root, "Debug mode", &debug_mode);
     read_int_in(root, "heatmode", 0, 2, &heatmode);

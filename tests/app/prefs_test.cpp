@@ -17,6 +17,7 @@
 #include "app/prefs.h"
 #include "app/startup.h"
 #include "app/util_file.h"
+#include "online/save_server.h"
 #include "online/session.h"
 #include "render/frame_passes.h"
 #include "render/hud/hud.h"
@@ -280,6 +281,36 @@ TEST_F(Prefs, BadValuesKeepTheirDefaults)
         EXPECT_EQ(times_played, 0) << c.json;
         EXPECT_EQ(session.signed_in, 0) << c.json;
     }
+}
+
+// The save server's hosts are settings: a host name is taken, anything
+// that could change more of the URL than the host is not.
+TEST_F(Prefs, ServerHostsAreTakenOnlyAsHostNames)
+{
+    struct {
+        const char *value, *expect;
+    } cases[] = {
+        {"saves.example.org", "saves.example.org"},
+        {"127.0.0.1:8080", "127.0.0.1:8080"},
+        {"evil.example/path", "save.grovix.example"},
+        {"a b", "save.grovix.example"},
+        {"", "save.grovix.example"},
+        {"host\r\nX-Injected: 1", "save.grovix.example"},
+    };
+    for (auto &c : cases) {
+        snprintf(online_server_host, sizeof online_server_host, "save.grovix.example");
+        std::string json = std::string("{\"server_host\": \"") + c.value +
+                           "\", \"static_host\": \"img.example.org\"}";
+        write(prefs_file, json.c_str());
+        prefs_read();
+        EXPECT_STREQ(online_server_host, c.expect) << c.value;
+        EXPECT_STREQ(online_static_host, "img.example.org");
+    }
+    prefs_write(0);
+    snprintf(online_server_host, sizeof online_server_host, "other.example");
+    prefs_read();
+    EXPECT_STREQ(online_server_host, "save.grovix.example") << "written and read back";
+    snprintf(online_static_host, sizeof online_static_host, "static.grovix.example");
 }
 
 TEST_F(Prefs, AFailedWriteLeavesTheOldFile)
