@@ -11,6 +11,7 @@
 #include "render/frame_buffer.h"
 #include "render/frame_passes.h"
 #include "render/render_state.h"
+#include "sim/bands.h"
 #include "sim/frame_update.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
@@ -59,6 +60,7 @@ void BM_RenderFullGrid(benchmark::State &state)
     bench_fill();
     sim_update_frame(); // builds the maps
     bench_modes(0);
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     for (auto _ : state)
         timer.round(state, [] {
@@ -75,6 +77,7 @@ void BM_RenderFullGridFieldViews(benchmark::State &state)
     bench_fill();
     sim_update_frame();
     bench_modes(1);
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     for (auto _ : state)
         timer.round(state, [] {
@@ -94,6 +97,7 @@ void BM_FrameWithPicture(benchmark::State &state)
     bench_init(1);
     bench_fill();
     bench_modes(0);
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     int frames = 0;
     for (auto _ : state) {
@@ -110,9 +114,9 @@ void BM_FrameWithPicture(benchmark::State &state)
     timer.finish(state);
 }
 
-BENCHMARK(BM_RenderFullGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RenderFullGridFieldViews)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameWithPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFullGrid)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFullGridFieldViews)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithPicture)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

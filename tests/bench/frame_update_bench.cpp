@@ -7,6 +7,7 @@
 
 #include "bench_grid.h"
 #include "sim/air/air.h"
+#include "sim/bands.h"
 #include "sim/frame_update.h"
 
 namespace {
@@ -85,12 +86,14 @@ void BM_FrameFullMix(benchmark::State &state)
     timer.finish(state);
 }
 
-// The air and ambient-heat steps of the same frame.
+// The air and ambient-heat steps of the same frame, on one core and in
+// bands on four.
 void BM_AirAndAmbientHeat(benchmark::State &state)
 {
     bench_init(0);
     air_init_kernel();
     bench_fill_settled_mix();
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     for (auto _ : state)
         timer.round(state, [] {
@@ -105,7 +108,7 @@ BENCH_FRAME(BM_FrameFullGrid);
 BENCH_FRAME(BM_FrameFullGridDry);
 BENCH_FRAME(BM_FrameHalfGrid);
 BENCH_FRAME(BM_FrameFullMix);
-BENCH_FRAME(BM_AirAndAmbientHeat);
+BENCH_FRAME(BM_AirAndAmbientHeat)->ArgName("bands")->Arg(1)->Arg(4);
 
 } // namespace
 

@@ -9,11 +9,14 @@
 #include "render/frame_buffer.h"
 #include "render/particle_renderer.h"
 #include "render/render_state.h"
+#include "sim/bands.h"
 #include "sim/frame_update.h"
 
 namespace {
 
-#define BENCH_RENDER(f) BENCHMARK(f)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true)
+// Each on one core and on four (the fire layer draws in bands of rows).
+#define BENCH_RENDER(f)                                                                                       \
+    BENCHMARK(f)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true)
 
 // Powders, liquids (blurred), gases (fire layer), solids and flames.
 const int fire_mix[] = {EL_DUST, EL_SAND, EL_WATR, EL_OIL,  EL_GAS,
@@ -33,6 +36,7 @@ void bench_setup(void)
 void BM_RenderParticlesFullGrid(benchmark::State &state)
 {
     bench_setup();
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     for (auto _ : state)
         timer.round(state, [] {
@@ -46,6 +50,7 @@ BENCH_RENDER(BM_RenderParticlesFullGrid);
 void BM_RenderParticlesAndFireFullGrid(benchmark::State &state)
 {
     bench_setup();
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     for (auto _ : state)
         timer.round(state, [] {
@@ -65,6 +70,7 @@ void BM_RenderParticlesAndFireFullMix(benchmark::State &state)
     bench_fill_full_mix();
     for (int n = 0; n < 5; n++)
         sim_update_frame();
+    sim_set_band_count((int)state.range(0));
     bench_floor_timer timer;
     for (auto _ : state)
         timer.round(state, [] {
