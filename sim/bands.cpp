@@ -41,15 +41,6 @@ static void *bands_worker(void *self)
     return 0;
 }
 
-int sim_band_count(void)
-{
-    if (!bands_count) {
-        long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-        bands_count = cpus < 1 ? 1 : cpus > 4 ? 4 : (int)cpus;
-    }
-    return bands_count;
-}
-
 void sim_set_band_count(int n)
 {
     bands_count = n < 1 ? 1 : n > sim_bands_max ? sim_bands_max : n;
@@ -68,9 +59,22 @@ static int bands_ensure_workers(int n)
     return bands_started + 1 < n ? bands_started + 1 : n;
 }
 
+// Starts the workers the count asks for on first use, so that the count
+// the callers split by is always the count that runs.
+int sim_band_count(void)
+{
+    if (!bands_count) {
+        long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+        bands_count = cpus < 1 ? 1 : cpus > 4 ? 4 : (int)cpus;
+    }
+    if (bands_count > bands_started + 1)
+        bands_count = bands_ensure_workers(bands_count);
+    return bands_count;
+}
+
 void sim_run_bands(sim_band_func_t f, void *arg)
 {
-    int n = bands_ensure_workers(sim_band_count());
+    int n = sim_band_count();
     if (n <= 1) {
         f(arg, 0, 1);
         return;

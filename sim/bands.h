@@ -16,7 +16,8 @@ typedef void (*sim_band_func_t)(void *arg, int band, int bands);
 // Runs f(arg, band, n) for band 0..n - 1 (n = sim_band_count()), band 0 on
 // the calling thread, and returns when all of them have returned.
 void sim_run_bands(sim_band_func_t f, void *arg);
-// Bands in use: from the processors online (at most 4) until set.
+// Bands in use: from the processors online (at most 4) until set; fewer
+// when no more worker threads can be started.
 int sim_band_count(void);
 // 1 runs every pass in one piece on the calling thread; clamped to 1..8.
 void sim_set_band_count(int n);
