@@ -82,6 +82,27 @@ void BM_RenderParticlesAndFireFullMix(benchmark::State &state)
 }
 BENCH_RENDER(BM_RenderParticlesAndFireFullMix);
 
+// The fire layer alone, from the same fire maps every round (put back
+// untimed): the stamps run in bands, the spread after them on one core.
+void BM_FireLayerFullGrid(benchmark::State &state)
+{
+    bench_setup();
+    render_particles(video_buffer);
+    static uint8_t maps[3][cell_rows][cell_cols];
+    memcpy(maps, fire_maps, sizeof maps);
+    sim_set_band_count((int)state.range(0));
+    bench_floor_timer timer;
+    for (auto _ : state) {
+        memcpy(fire_maps, maps, sizeof maps);
+        timer.round(state, [] {
+            render_fire(video_buffer);
+            benchmark::ClobberMemory();
+        });
+    }
+    timer.finish(state);
+}
+BENCH_RENDER(BM_FireLayerFullGrid);
+
 } // namespace
 
 BENCHMARK_MAIN();
