@@ -53,8 +53,10 @@ function(grovix_profile_engine target isa sources)
     target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
   endif()
   if(GROVIX_PGO_MODE STREQUAL "generate")
+    # Atomic counters: the band workers run engine code on several threads
+    # at once, and racing counters give a profile the compiler rejects.
     target_compile_options(${target} PRIVATE -fprofile-generate=${GROVIX_PGO_DIR}/${isa}
-      -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=single)
+      -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=atomic)
   elseif(GROVIX_PGO_MODE STREQUAL "use")
     target_compile_options(${target} PRIVATE -fprofile-use=${GROVIX_PGO_DIR}/${isa}
       -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training -Wno-missing-profile)

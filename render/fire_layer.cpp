@@ -1,8 +1,8 @@
 // Fire layer and colour ramps.
 //
-// Cells are visited row by row; each cell is stamped (when lit) and then
-// blurred in one step, so its blur already sees the new values of the cells
-// above and to the left. Unlit cells take light from their neighbours: that
+// Every lit cell is stamped, in bands of pixel rows on several cores, and
+// then the cells are blurred row by row in place, so a cell's blur already
+// sees the new values of the cells above and to the left. Unlit cells take light from their neighbours: that
 // is how the glow spreads. A lone cell of 255 therefore fades to 126, not
 // (8 * 255 >> 4) - 4 = 123, because its upper and left neighbours have
 // already taken 11 each when it is reached.
@@ -17,6 +17,7 @@
 
 #include "render/frame_buffer.h"
 #include "render/render_state.h"
+#include "sim/bands.h"
 
 int32_t fire_alpha[fire_alpha_size][fire_alpha_size];
 
@@ -114,17 +115,48 @@ static inline uint32_t render_fire_add(uint32_t old, int r, int g, int b, int a)
     return (nr << 16) | (ng << 8) | nb;
 }
 
+// Stamps cell (cx, cy) onto the pixel rows [first, end) only.
 static void render_fire_stamp(uint32_t *buf, int cx, int cy, int r, int g, int b,
-                              const int32_t (*alpha)[fire_alpha_size])
+                              const int32_t (*alpha)[fire_alpha_size], int first, int end)
 {
     int x0 = cx * 4 - 4, y0 = cy * 4 - 4;
-    int first_col = x0 < 0 ? -x0 : 0, first_row = y0 < 0 ? -y0 : 0;
-    for (int row = first_row; row < fire_alpha_size; row++) {
+    int first_col = x0 < 0 ? -x0 : 0;
+    int first_row = first - y0 > 0 ? first - y0 : 0;
+    int end_row = end - y0 < fire_alpha_size ? end - y0 : fire_alpha_size;
+    for (int row = first_row; row < end_row; row++) {
         uint32_t *line = buf + (y0 + row) * screen_width + x0;
         const int32_t *w = alpha[row];
         for (int col = first_col; col < fire_alpha_size; col++)
             line[col] = render_fire_add(line[col], r, g, b, w[col]);
     }
+}
+
+// The pixel rows stamps reach: the last cell row's spot ends 8 rows below it.
+enum { fire_pixel_rows = cell_rows * 4 + 4 };
+
+struct fire_stamp_job {
+    uint32_t *buf;
+    const int32_t (*alpha)[fire_alpha_size];
+};
+
+// Every lit cell whose spot meets the band's rows, in row order: each pixel
+// takes its stamps in the same order as in one piece.
+static void render_fire_stamp_band(void *arg, int band, int bands)
+{
+    const fire_stamp_job *job = (const fire_stamp_job *)arg;
+    int first, end;
+    sim_band_rows(band, bands, fire_pixel_rows, &first, &end);
+    // Cell cy's spot covers the rows [4 * cy - 4, 4 * cy + 8).
+    int cy_first = first >= 8 ? (first - 8) / 4 + 1 : 0;
+    int cy_end = (end + 7) / 4;
+    if (cy_end > cell_rows)
+        cy_end = cell_rows;
+    for (int cy = cy_first; cy < cy_end; cy++)
+        for (int cx = 0; cx < cell_cols; cx++) {
+            int r = fire_maps[0][cy][cx], g = fire_maps[1][cy][cx], b = fire_maps[2][cy][cx];
+            if (r || g || b)
+                render_fire_stamp(job->buf, cx, cy, r, g, b, job->alpha, first, end);
+        }
 }
 
 static inline uint8_t render_fire_spread(uint8_t map[cell_rows][cell_cols], int cx, int cy)
@@ -155,13 +187,12 @@ void render_fire(uint32_t *buf)
                 halved[r][c] = fire_alpha[r][c] / 2;
         alpha = halved;
     }
-    for (int cy = 0; cy < cell_rows; cy++) {
-        for (int cx = 0; cx < cell_cols; cx++) {
-            int r = fire_maps[0][cy][cx], g = fire_maps[1][cy][cx], b = fire_maps[2][cy][cx];
-            if (r || g || b)
-                render_fire_stamp(buf, cx, cy, r, g, b, alpha);
+    // A cell's stamp reads its value before its own spread, and a spread
+    // writes only its own cell: all stamps read the maps as they stand now.
+    fire_stamp_job job = {buf, alpha};
+    sim_run_bands(render_fire_stamp_band, &job);
+    for (int cy = 0; cy < cell_rows; cy++)
+        for (int cx = 0; cx < cell_cols; cx++)
             for (int ch = 0; ch < 3; ch++)
                 fire_maps[ch][cy][cx] = render_fire_spread(fire_maps[ch], cx, cy);
-        }
-    }
 }

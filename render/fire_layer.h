@@ -19,7 +19,8 @@ void render_init_fire_alpha(float intensity);
 uint8_t *render_build_gradient(uint32_t *colours, float *positions, int count, int n);
 // Builds flame_gradient and plasma_gradient (render/render_state.h).
 void render_init_fire_gradients(void);
-// Stamps every lit cell onto buf (629-word rows), then blurs and fades the
+// Stamps every lit cell onto buf (629-word rows) in bands of rows on the
+// band workers (sim/bands.h), then blurs and fades the
 // maps in place, cell by cell in row order.
 void render_fire(uint32_t *buf);
 

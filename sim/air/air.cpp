@@ -5,11 +5,14 @@
 // stage, and copies the work maps back when the whole grid is done. The
 // ambient-heat step writes pressure and velocity y in place as it scans, so
 // later cells of the scan see those writes. Single precision throughout.
+// The smoothing stages run in bands of rows on the band workers
+// (sim/bands.h) with the same result as one scan.
 #include "sim/air/air.h"
 
 #include <math.h>
 #include <string.h>
 
+#include "sim/bands.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
 
@@ -69,13 +72,14 @@ static void air_find_taps(air_taps *t, const uint8_t (*block)[cell_cols], int x,
     t->all = n == 8;
 }
 
-static float air_smooth(const float (*m)[cell_cols], const air_taps *t, int x, int y)
+// The smoothing at column x of a row, given the rows above and below it
+// (read only where a tap takes part, so at the grid's edge any row will do).
+static float air_smooth_rows(const float *up, const float *row, const float *down, const air_taps *t, int x)
 {
-    float centre = m[y][x];
+    float centre = row[x];
     float s = 0;
     if (t->all) {
         // Same terms in the same order as the general loop below.
-        const float *up = m[y - 1], *row = m[y], *down = m[y + 1];
         s += air_kernel[0][0] * up[x - 1];
         s += air_kernel[0][1] * up[x];
         s += air_kernel[0][2] * up[x + 1];
@@ -87,12 +91,19 @@ static float air_smooth(const float (*m)[cell_cols], const air_taps *t, int x, i
         s += air_kernel[2][2] * down[x + 1];
         return s;
     }
-    for (int j = -1; j <= 1; j++)
+    const float *rows[3] = {up, row, down};
+    for (int j = 0; j < 3; j++)
         for (int i = -1; i <= 1; i++) {
-            float v = t->use[j + 1][i + 1] ? m[y + j][x + i] : centre;
-            s += air_kernel[j + 1][i + 1] * v;
+            float v = t->use[j][i + 1] ? rows[j][x + i] : centre;
+            s += air_kernel[j][i + 1] * v;
         }
     return s;
+}
+
+static float air_smooth(const float (*m)[cell_cols], const air_taps *t, int x, int y)
+{
+    const float *up = y > 0 ? m[y - 1] : m[y], *down = y < cell_rows - 1 ? m[y + 1] : m[y];
+    return air_smooth_rows(up, m[y], down, t, x);
 }
 
 // Advection reaches only sources with cells 2..149 x 2..92. Tested on the
@@ -195,10 +206,13 @@ static void air_update_velocity(void)
         }
 }
 
-static void air_smooth_and_advect(void)
+// Reads the fields, writes only the work maps: any split into rows works.
+static void air_smooth_and_advect(void *unused, int band, int bands)
 {
     const int max_x = cell_cols - 2, max_y = cell_rows - 2;
-    for (int y = 0; y < cell_rows; y++)
+    int first, end;
+    sim_band_rows(band, bands, cell_rows, &first, &end);
+    for (int y = first; y < end; y++)
         for (int x = 0; x < cell_cols; x++) {
             air_taps taps;
             air_find_taps(&taps, air_block_map, x, y, max_x, max_y);
@@ -237,7 +251,7 @@ void air_step(void)
     air_block_walls();
     air_update_pressure();
     air_update_velocity();
-    air_smooth_and_advect();
+    sim_run_bands(air_smooth_and_advect, 0);
     memcpy(velocity_x_map, air_new_vx, sizeof air_new_vx);
     memcpy(velocity_y_map, air_new_vy, sizeof air_new_vy);
     memcpy(pressure_map, air_new_p, sizeof air_new_p);
@@ -261,11 +275,38 @@ static void aheat_set_border(void)
     }
 }
 
-void air_step_ambient_heat(void)
+// Velocity y at (x, y) once the scan has passed the cell: the rise of
+// warmer air from above, which reads only maps the scan leaves alone.
+static float aheat_scanned_vy(int x, int y)
+{
+    float v = velocity_y_map[y][x];
+    if (gravityMode == 0 && y >= 1) {
+        float up = aheat_map[y - 1][x] - aheat_map[y][x];
+        if (up > 0 && !heat_block_map[y - 1][x])
+            return v - up * 0.0002f;
+    }
+    return v;
+}
+
+// The scan writes velocity y in place, and a cell's smoothing reads the row
+// above as already scanned and the row below as not yet scanned. A band
+// reads those two rows across its edges from copies taken before the bands
+// start: the row above as the band before will leave it, the row below as
+// it stood.
+static float aheat_above[sim_bands_max][cell_cols];
+static float aheat_below[sim_bands_max][cell_cols];
+
+static void aheat_scan_band(void *unused, int band, int bands)
 {
     const int max_x = cell_cols - 3, max_y = cell_rows - 3;
-    aheat_set_border();
-    for (int y = 0; y < cell_rows; y++)
+    int first, end;
+    sim_band_rows(band, bands, cell_rows, &first, &end);
+    for (int y = first; y < end; y++) {
+        const float *vy_row = velocity_y_map[y];
+        const float *vy_up = y == first && band > 0 ? aheat_above[band] : y > 0 ? velocity_y_map[y - 1] : vy_row;
+        const float *vy_down = y == end - 1 && band < bands - 1 ? aheat_below[band + 1]
+                               : y < cell_rows - 1              ? velocity_y_map[y + 1]
+                                                                : vy_row;
         for (int x = 0; x < cell_cols; x++) {
             float h = aheat_map[y][x];
             float v = velocity_y_map[y][x];
@@ -273,7 +314,7 @@ void air_step_ambient_heat(void)
             air_find_taps(&taps, heat_block_map, x, y, max_x, max_y);
             float dh = air_smooth(aheat_map, &taps, x, y);
             float dvx = air_smooth(velocity_x_map, &taps, x, y);
-            float dvy = air_smooth(velocity_y_map, &taps, x, y);
+            float dvy = air_smooth_rows(vy_up, vy_row, vy_down, &taps, x);
             float fx = x - dvx * advect_reach, fy = y - dvy * advect_reach;
             if (air_source_inside(fx, fy)) {
                 int ix = (int)fx, iy = (int)fy;
@@ -291,5 +332,21 @@ void air_step_ambient_heat(void)
             }
             aheat_new[y][x] = dh;
         }
+    }
+}
+
+void air_step_ambient_heat(void)
+{
+    aheat_set_border();
+    int bands = sim_band_count();
+    for (int b = 1; b < bands; b++) {
+        int first, end;
+        sim_band_rows(b, bands, cell_rows, &first, &end);
+        for (int x = 0; x < cell_cols; x++) {
+            aheat_below[b][x] = velocity_y_map[first][x];
+            aheat_above[b][x] = first > 0 ? aheat_scanned_vy(x, first - 1) : 0.0f;
+        }
+    }
+    sim_run_bands(aheat_scan_band, 0);
     memcpy(aheat_map, aheat_new, sizeof aheat_new);
 }

@@ -2,7 +2,8 @@
 // the ambient heat over the 153 x 96 cell maps of sim/sim_state.h.
 //
 // Owns only the smoothing kernel and its work maps; the fields themselves
-// are the cell maps (cleared by sim_reset). Main thread only.
+// are the cell maps (cleared by sim_reset). Called from the main thread;
+// the smoothing stages run in bands of rows on the band workers.
 #ifndef GROVIX_SIM_AIR_AIR_H
 #define GROVIX_SIM_AIR_AIR_H
 

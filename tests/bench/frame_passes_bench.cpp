@@ -1,7 +1,8 @@
 // The picture of a full grid: render_background plus render_scene, with the
 // default modes and with the field views, persistence, halos and lensing on,
 // and a whole frame with the particle update between the passes. Together
-// they must fit well inside the 16.7 ms of a 60 fps frame on one core.
+// they must fit well inside the 16.7 ms of a 60 fps frame. Each figure
+// comes with the store floor of the same rounds (floor_ms, x_floor).
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -10,6 +11,7 @@
 #include "render/frame_buffer.h"
 #include "render/frame_passes.h"
 #include "render/render_state.h"
+#include "sim/bands.h"
 #include "sim/frame_update.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
@@ -58,11 +60,14 @@ void BM_RenderFullGrid(benchmark::State &state)
     bench_fill();
     sim_update_frame(); // builds the maps
     bench_modes(0);
-    for (auto _ : state) {
-        render_background(video_buffer);
-        render_scene(video_buffer, video_buffer);
-    }
-    state.counters["particles"] = part_count;
+    sim_set_band_count((int)state.range(0));
+    bench_floor_timer timer;
+    for (auto _ : state)
+        timer.round(state, [] {
+            render_background(video_buffer);
+            render_scene(video_buffer, video_buffer);
+        });
+    timer.finish(state);
 }
 
 // Warp on: drawn into the warp target and lensed onto the frame buffer.
@@ -72,15 +77,18 @@ void BM_RenderFullGridFieldViews(benchmark::State &state)
     bench_fill();
     sim_update_frame();
     bench_modes(1);
-    for (auto _ : state) {
-        for (int i = 0; i < persistence_width * persistence_height; i++)
-            video_buffer[i] = 0;
-        render_background(warp_buffer);
-        render_scene(warp_buffer, video_buffer);
-    }
+    sim_set_band_count((int)state.range(0));
+    bench_floor_timer timer;
+    for (auto _ : state)
+        timer.round(state, [] {
+            for (int i = 0; i < persistence_width * persistence_height; i++)
+                video_buffer[i] = 0;
+            render_background(warp_buffer);
+            render_scene(warp_buffer, video_buffer);
+        });
     gravityEnable = 0;
     drawgrav_enable = 0;
-    state.counters["particles"] = part_count;
+    timer.finish(state);
 }
 
 // Refilled every 60 frames so the measured frames keep particles moving.
@@ -89,24 +97,26 @@ void BM_FrameWithPicture(benchmark::State &state)
     bench_init(1);
     bench_fill();
     bench_modes(0);
+    sim_set_band_count((int)state.range(0));
+    bench_floor_timer timer;
     int frames = 0;
     for (auto _ : state) {
         if (frames++ == 60) {
-            state.PauseTiming();
             bench_fill();
             frames = 1;
-            state.ResumeTiming();
         }
-        render_background(video_buffer);
-        sim_update_frame();
-        render_scene(video_buffer, video_buffer);
+        timer.round(state, [] {
+            render_background(video_buffer);
+            sim_update_frame();
+            render_scene(video_buffer, video_buffer);
+        });
     }
-    state.counters["particles"] = part_count;
+    timer.finish(state);
 }
 
-BENCHMARK(BM_RenderFullGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RenderFullGridFieldViews)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameWithPicture)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFullGrid)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFullGridFieldViews)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithPicture)->ArgName("bands")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "render/fire_layer.h"
 #include "render/frame_buffer.h"
 #include "render/render_state.h"
+#include "sim/bands.h"
 #include "sim/sim_state.h"
 
 namespace {
@@ -172,6 +173,39 @@ TEST_F(FireLayerTest, FindModeHalvesTheSpotUnlessOnlyTheAlternateLookIsOn)
         find_mode = c.find_mode;
         render_fire(frame.data());
         EXPECT_EQ(at(81, 41), c.peak) << c.find_mode; // (255 * 96) >> 8
+    }
+}
+
+// Stamps overlap across every band edge and saturate, so each pixel must
+// take them in the same order in bands as in one piece; the maps' blur is
+// the same too.
+TEST_F(FireLayerTest, BandsDrawTheLayerOfOnePiece)
+{
+    static uint8_t start[3][cell_rows][cell_cols];
+    srand(11);
+    for (int ch = 0; ch < 3; ch++)
+        for (int y = 0; y < cell_rows; y++)
+            for (int x = 0; x < cell_cols; x++)
+                start[ch][y][x] = rand() % 3 == 0 ? 0 : (uint8_t)(rand() % 256);
+    std::vector<uint32_t> background(screen_words);
+    for (auto &c : background)
+        c = (uint32_t)rand() & 0xFFFFFF;
+    const int counts[] = {1, 2, 3, 5, 7, sim_bands_max};
+    std::vector<uint32_t> one;
+    static uint8_t one_maps[3][cell_rows][cell_cols];
+    for (int n : counts) {
+        sim_set_band_count(n);
+        frame = background;
+        memcpy(fire_maps, start, sizeof start);
+        render_fire(frame.data());
+        render_fire(frame.data());
+        if (n == 1) {
+            one = frame;
+            memcpy(one_maps, fire_maps, sizeof one_maps);
+            continue;
+        }
+        EXPECT_TRUE(frame == one) << n << " bands";
+        EXPECT_EQ(memcmp(fire_maps, one_maps, sizeof one_maps), 0) << n << " bands";
     }
 }
 

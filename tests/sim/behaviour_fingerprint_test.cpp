@@ -1,0 +1,64 @@
+// The behaviour fingerprint: seeded scenes stepped a fixed number of frames
+// must leave exactly the state they left when the value was committed. A
+// change that only makes the engine faster keeps every value; a change
+// meant to alter behaviour updates them in the same commit and says why.
+// The two instruction sets round the double-precision steps differently
+// (x87 against SSE2), so each has its own values.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include "fingerprint_scenes.h"
+#include "installed_functions.h"
+
+namespace {
+
+struct expected_print {
+    const char *scene;
+    uint64_t sse, sse2;
+};
+
+const expected_print expected[] = {
+    {"full mix", 0x6d45031a12d1fd5aull, 0x8837a48e98d12566ull},
+    {"half powders", 0xde6ffb79246dacfdull, 0xde6ffb79246dacfdull},
+    {"fire", 0xa619f405f729de16ull, 0xa619f405f729de16ull},
+    {"circuit", 0x3d8ec0d53c7c9454ull, 0x3d8ec0d53c7c9454ull},
+};
+static_assert(sizeof(expected) / sizeof(expected[0]) == fingerprint_scene_count, "one value per scene");
+
+TEST(BehaviourFingerprint, EverySceneLeavesItsCommittedState)
+{
+    installed_functions saved;
+    saved.install();
+    for (int k = 0; k < fingerprint_scene_count; k++) {
+        const fingerprint_scene &s = fingerprint_scenes[k];
+        fingerprint_run(s);
+#if defined(GROVIX_ISA_sse)
+        uint64_t want = expected[k].sse;
+#else
+        uint64_t want = expected[k].sse2;
+#endif
+        uint64_t got = fingerprint_state();
+        EXPECT_EQ(got, want) << s.name << ": 0x" << std::hex << got;
+        EXPECT_GT(part_count, 0) << s.name;
+    }
+    saved.restore();
+}
+
+// Two runs of a scene in one process agree: nothing the hash covers depends
+// on state a scene's setup leaves out (a static left over from the last run,
+// an uninitialised read).
+TEST(BehaviourFingerprint, ARunRepeatsItself)
+{
+    installed_functions saved;
+    saved.install();
+    for (int k = 0; k < fingerprint_scene_count; k++) {
+        fingerprint_run(fingerprint_scenes[k]);
+        uint64_t first = fingerprint_state();
+        fingerprint_run(fingerprint_scenes[k]);
+        EXPECT_EQ(fingerprint_state(), first) << fingerprint_scenes[k].name;
+    }
+    saved.restore();
+}
+
+} // namespace
