@@ -162,6 +162,18 @@ struct PlayRound : testing::Test {
 
 int lit(int r, int g, int b) { return r + g + b > 0; }
 
+// White pixels of the window's rectangle, both ends included.
+int white_pixels(const std::vector<uint32_t> &px, int x0, int y0, int x1, int y1)
+{
+    if (px.size() != (size_t)629 * 424)
+        return -1;
+    int n = 0;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            n += px[(size_t)y * 629 + x] == 0xFFFFFFu;
+    return n;
+}
+
 // Samples of the wire's checksum, 200 ms apart.
 std::vector<long> checksums(PlayRound &t, int n)
 {
@@ -225,7 +237,10 @@ TEST_F(PlayRound, PaintBurnSparkSaveOpenQuit)
     for (size_t k = 1; k < held.size(); k++)
         EXPECT_EQ(held[k], held[0]) << "sample " << k << " while paused";
     long parts_paused = state()[st_parts];
+    int lit_paused = white_pixels(s.screenshot("paused"), 613, 406, 628, 423);
     s.xdo("key space", 10);
+    int lit_running = white_pixels(s.screenshot("running"), 613, 406, 628, 423);
+    EXPECT_GT(lit_paused, lit_running + 40) << "the bar's pause button is lit while paused";
     std::vector<long> moving = checksums(*this, 5);
     int changes = 0;
     for (size_t k = 1; k < moving.size(); k++)
