@@ -6,15 +6,6 @@ void online_show_login_dialog(uint32_t *frame)
 {
 }
 
-int online_show_upload_dialog(uint32_t *frame)
-{
-    return 0;
-}
-
-void online_show_tags_dialog(uint32_t *frame)
-{
-}
-
 int online_show_save_browser(uint32_t *frame)
 {
     return 0;
