@@ -708,7 +708,9 @@ static int run_view(view_state *v)
                 }
             }
         }
-        if (key == key_enter && !(session.signed_in && v->comment.focused))
+        // Enter opens, except while a comment is being typed: opening would
+        // replace the simulation and drop the text.
+        if (key == key_enter && !(session.signed_in && v->comment.focused && v->comment.text[0]))
             v->open_requested = 1;
         int wheel = input_state.wheel;
         if (wheel && !(v->comment.focused && (key == key_plus || key == key_minus))) {

@@ -124,6 +124,27 @@ TEST_F(SaveBrowser, SearchShowsTheGridWithThumbnails)
     free(data);
 }
 
+TEST_F(SaveBrowser, FrontPageLeavesTheFirstRowToThePopularTags)
+{
+    online_browser_set_search("");
+    cache_all(2);
+    answer("/Search.api", 200, "TAG sand 10\nTAG water 5\n" + rows(2));
+    EXPECT_EQ(browse("sleep 1.5;key Escape"), 0);
+    EXPECT_NE(last_request().find("GET /Search.api?Start=0&Count=16&t=30&Query= HTTP"),
+              std::string::npos);
+    std::vector<uint32_t> shown = window_picture();
+    const char *title = "Popular tags:";
+    auto ref = text_picture(306 - gfx_measure_text(title) / 2, 49, title, 255, 192, 64);
+    gfx_draw_text(ref.data(), 51 - gfx_measure_text("sand") / 2, 62, "sand", 255, 255, 255, 255);
+    int level = 127 + 128 * 5 / 10;
+    gfx_draw_text(ref.data(), 153 - gfx_measure_text("water") / 2, 62, "water", level, level, level,
+                  255);
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 0, 49, 400, 23));
+    // The first save stands in the second row.
+    auto name = text_picture(61 - gfx_measure_text("Tower 0") / 2, 203, "Tower 0", 192, 192, 192);
+    EXPECT_TRUE(same_pixels(shown.data(), name.data(), 20, 203, 80, 10));
+}
+
 TEST_F(SaveBrowser, TypingWaitsAndEnterSearchesAtOnce)
 {
     cache_all(2);
