@@ -708,20 +708,21 @@ static int run_view(view_state *v)
                 }
             }
         }
+        int typing = session.signed_in && v->comment.focused;
         // Enter opens, except while a comment is being typed: opening would
         // replace the simulation and drop the text.
-        if (key == key_enter && !(session.signed_in && v->comment.focused && v->comment.text[0]))
+        if (key == key_enter && !(typing && v->comment.text[0]))
             v->open_requested = 1;
         int wheel = input_state.wheel;
-        if (wheel && !(v->comment.focused && (key == key_plus || key == key_minus))) {
+        if (wheel && !(typing && (key == key_plus || key == key_minus))) {
             v->scroll += wheel * 3;
             v->comments_changed = 1;
         }
-        if (!v->comment.focused && key == '[') {
+        if (!typing && key == '[') {
             v->scroll += 10;
             v->comments_changed = 1;
         }
-        if (!v->comment.focused && key == ']') {
+        if (!typing && key == ']') {
             v->scroll -= 10;
             v->comments_changed = 1;
         }

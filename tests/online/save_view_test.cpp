@@ -93,6 +93,27 @@ TEST_F(SaveView, OpeningLoadsTheSaveAndTheBarVotesOnIt)
     EXPECT_NE(r.find("name=\"Action\"\r\n\r\nUp\r\n"), std::string::npos);
 }
 
+TEST_F(SaveView, TheNextCommentPageComesWhenTheListReachesItsEnd)
+{
+    std::string page = "[";
+    for (int k = 0; k < 20; k++)
+        page += std::string(k ? "," : "") + "{\"FormattedUsername\":\"u" + std::to_string(k) +
+                "\",\"Text\":\"comment\"}";
+    answer("/Browse/Comments.json", 200, page + "]");
+    session.signed_in = 0; // no comment box takes the keys
+    EXPECT_EQ(view("sleep 1.5;key Escape"), 0);
+    EXPECT_EQ(last_request().find("GET /Browse/Comments.json?ID=42&Start=20&Count=20 "),
+              std::string::npos);
+    std::string keys = "key --delay 20";
+    for (int k = 0; k < 50; k++)
+        keys += " bracketright";
+    EXPECT_EQ(view("sleep 1.5;" + keys + ";sleep 1;key Escape"), 0);
+    std::string r = last_request();
+    EXPECT_EQ(r.rfind("GET /Browse/Comments.json?ID=42&Start=20&Count=20 HTTP", 0), 0u)
+        << r.substr(0, 80);
+    EXPECT_EQ(r.find("X-Auth"), std::string::npos);
+}
+
 TEST_F(SaveView, QuickModeOpensWithoutAClick)
 {
     EXPECT_EQ(view("sleep 2", "42", 1), 1);
