@@ -114,18 +114,18 @@ int online_post_vote(uint32_t *frame, const char *id, const char *direction)
     return online_run_action(frame, "/Vote.api", names, values, 0, NULL);
 }
 
-void online_post_favourite(uint32_t *frame, const char *id)
+int online_post_favourite(uint32_t *frame, const char *id)
 {
     const char *names[] = {"ID", NULL};
     const char *values[] = {id};
-    online_run_action(frame, "/Favourite.api", names, values, 0, NULL);
+    return online_run_action(frame, "/Favourite.api", names, values, 0, NULL);
 }
 
-void online_post_unfavourite(uint32_t *frame, const char *id)
+int online_post_unfavourite(uint32_t *frame, const char *id)
 {
     const char *names[] = {"ID", NULL};
     const char *values[] = {id};
-    online_run_action(frame, "/Favourite.api?Action=Remove", names, values, 0, NULL);
+    return online_run_action(frame, "/Favourite.api?Action=Remove", names, values, 0, NULL);
 }
 
 int online_post_report(uint32_t *frame, const char *id, const char *reason)
@@ -135,11 +135,11 @@ int online_post_report(uint32_t *frame, const char *id, const char *reason)
     return online_run_action(frame, "/Report.api", names, values, 0, NULL);
 }
 
-void online_post_comment(uint32_t *frame, const char *id, const char *message)
+int online_post_comment(uint32_t *frame, const char *id, const char *message)
 {
     const char *names[] = {"ID", "Message", NULL};
     const char *values[] = {id, message};
-    online_run_action(frame, "/Comment.api", names, values, 0, NULL);
+    return online_run_action(frame, "/Comment.api", names, values, 0, NULL);
 }
 
 int online_post_delete(uint32_t *frame, const char *id)

@@ -40,10 +40,10 @@ int online_read_upload_reply(int status, const char *reply, char *id, int id_siz
 
 // 1 on success.
 int online_post_vote(uint32_t *frame, const char *id, const char *direction);
-void online_post_favourite(uint32_t *frame, const char *id);
-void online_post_unfavourite(uint32_t *frame, const char *id);
+int online_post_favourite(uint32_t *frame, const char *id);
+int online_post_unfavourite(uint32_t *frame, const char *id);
 int online_post_report(uint32_t *frame, const char *id, const char *reason);
-void online_post_comment(uint32_t *frame, const char *id, const char *message);
+int online_post_comment(uint32_t *frame, const char *id, const char *message);
 int online_post_delete(uint32_t *frame, const char *id);
 // Uploads the whole simulation as the open save (current_save).
 void online_upload_save(uint32_t *frame);

@@ -75,7 +75,8 @@ def answer(conn, raw, number):
     target = target_path(raw)
     path, _, query = target.partition("?")
     if path.startswith("/__set__/"):
-        q = urllib.parse.parse_qs(query, keep_blank_values=True)
+        # latin-1 keeps every percent-encoded byte as it is: bodies may be binary.
+        q = urllib.parse.parse_qs(query, keep_blank_values=True, encoding="latin-1")
         body = q.get("body", [""])[0]
         with lock:
             canned[path[len("/__set__"):]] = (int(q.get("status", ["200"])[0]), body)
