@@ -2,10 +2,6 @@
 // tags and save browser dialogs): each opens nothing and changes nothing.
 #include "online/online_dialogs.h"
 
-void online_show_login_dialog(uint32_t *frame)
-{
-}
-
 int online_show_upload_dialog(uint32_t *frame)
 {
     return 0;
