@@ -19,7 +19,3 @@ int online_show_save_browser(uint32_t *frame)
 void online_browser_set_search(const char *text)
 {
 }
-
-void online_drop_session_check(void)
-{
-}
