@@ -756,6 +756,16 @@ void http_close_request(http_request *req)
     free(req);
 }
 
+void http_cancel_request(http_request *req)
+{
+    if (!req)
+        return;
+    // Without a host the close skips finishing the request.
+    free(req->host);
+    req->host = NULL;
+    http_close_request(req);
+}
+
 char *http_get_with_auth(const char *url, const char *user, const char *password,
                          const char *session_key, int *status, int *length)
 {

@@ -102,6 +102,9 @@ void http_get_progress(http_request *req, int *total, int *received);
 char *http_finish_request(http_request *req, int *status, int *length);
 // Ends a kept record: finishes a request still on it, closes and frees.
 void http_close_request(http_request *req);
+// Ends a request at once, whatever its state, without waiting for its reply;
+// frees the record.
+void http_cancel_request(http_request *req);
 // Blocking GET on a fresh record. The authentication arguments are not used.
 char *http_get_with_auth(const char *url, const char *user, const char *password,
                          const char *session_key, int *status, int *length);

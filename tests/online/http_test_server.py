@@ -20,10 +20,15 @@ and routes them by path). Paths:
   /silent         never answers
   /connection     200, the number of this connection; stays open
   /status/N       status N, body "status N"
-  /__set__/P?status=S&body=B   later requests of path P get status S and
-                  body B (percent-encoded; body "-" means no body at all)
+  /__set__/P?status=S&body=B&delay=D   later requests of path P get status
+                  S and body B (percent-encoded; body "-" means no body at
+                  all), after D seconds (default 0)
   /__last__       the raw bytes of the last request not made to /__*
+  /Login.api      the save server's sign-in: user "alice" with password
+                  "sesame" gets "OK 1234 key5678 3 MOD", any other name or
+                  password "Incorrect username or password"
 """
+import hashlib
 import socket
 import sys
 import threading
@@ -65,6 +70,30 @@ def target_path(raw):
     return target
 
 
+LOGIN_USERS = {"alice": "sesame"}
+
+
+def header_value(raw, wanted):
+    for line in raw.split(b"\r\n\r\n", 1)[0].split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == wanted:
+            return value.strip().decode("latin-1")
+    return None
+
+
+def login_reply(raw):
+    """The sign-in answer: X-Auth-Hash is md5(user '-' md5(password))."""
+    user = header_value(raw, b"x-auth-user")
+    given = header_value(raw, b"x-auth-hash")
+    password = LOGIN_USERS.get(user or "")
+    if password is not None and given is not None:
+        digest = hashlib.md5(password.encode()).hexdigest()
+        expected = hashlib.md5(("%s-%s" % (user, digest)).encode()).hexdigest()
+        if given == expected:
+            return b"OK 1234 key5678 3 MOD"
+    return b"Incorrect username or password"
+
+
 def reply(status, body, extra=b""):
     return (b"HTTP/1.1 %d X\r\n" % status + extra +
             b"Content-Length: %d\r\n\r\n" % len(body) + body)
@@ -79,7 +108,8 @@ def answer(conn, raw, number):
         q = urllib.parse.parse_qs(query, keep_blank_values=True, encoding="latin-1")
         body = q.get("body", [""])[0]
         with lock:
-            canned[path[len("/__set__"):]] = (int(q.get("status", ["200"])[0]), body)
+            canned[path[len("/__set__"):]] = (int(q.get("status", ["200"])[0]), body,
+                                              float(q.get("delay", ["0"])[0]))
         conn.sendall(reply(200, b""))
         return True
     if path == "/__last__":
@@ -91,7 +121,8 @@ def answer(conn, raw, number):
         last_request[0] = raw
         entry = canned.get(path)
     if entry is not None:
-        status, body = entry
+        status, body, delay = entry
+        time.sleep(delay)
         if body == "-":
             conn.sendall(b"HTTP/1.1 %d X\r\nContent-Length: 0\r\n\r\n" % status)
         else:
@@ -132,6 +163,8 @@ def answer(conn, raw, number):
         return False
     elif path == "/connection":
         conn.sendall(reply(200, b"%d" % number))
+    elif path == "/Login.api":
+        conn.sendall(reply(200, login_reply(raw)))
     elif path.startswith("/status/"):
         code = int(path[len("/status/"):])
         conn.sendall(reply(code, b"status %d" % code))
