@@ -8,7 +8,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../program_session.h"
 #include "app/app_state.h"
@@ -682,6 +684,24 @@ TEST_F(ShortcutsThroughSdl, CtrlZUndoesTheLastStroke)
     EXPECT_EQ(zoom_select, 0) << "Ctrl+z does not pick the zoom square";
     press('z');
     EXPECT_EQ(zoom_select, 1);
+}
+
+TEST_F(ShortcutsThroughSdl, ZShowsTheZoomWindow)
+{
+    paused = 1;
+    for (int x = 100; x < 140; x++)
+        sim_create_particle(create_normal, x, 50, EL_DUST);
+    frames(2);
+    std::vector<uint32_t> plain(video_buffer, video_buffer + screen_words);
+    press('z', KMOD_LALT);
+    EXPECT_EQ(zoom_select, 2);
+    frames(2);
+    EXPECT_EQ(zoom_state, 1) << "the zoom square follows the mouse";
+    EXPECT_FALSE(std::equal(plain.begin(), plain.end(), video_buffer)) << "the zoom window is drawn";
+    press('z', KMOD_LALT);
+    frames(2);
+    EXPECT_EQ(zoom_select, 0);
+    EXPECT_EQ(zoom_state, 0);
 }
 
 } // namespace
