@@ -166,16 +166,7 @@ void app_clear_simulation(void)
     parts[max_parts - 1].life = -1;
     free_head = 0;
     legacyEnable = 0;
-    current_save.local_file_name[0] = 0;
-    current_save.from_file = 0;
-    current_save.my_vote = 0;
-    current_save.online = 0;
-    current_save.published = 0;
-    current_save.is_mine = 0;
-    current_save.id[0] = 0;
-    current_save.name[0] = 0;
-    current_save.tags[0] = 0;
-    current_save.description[0] = 0;
+    current_save_forget();
     gravityMode = 0;
     airMode = 0;
     free(current_save.last_data);

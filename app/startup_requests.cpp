@@ -80,20 +80,6 @@ static void poll_version_check(void)
     version_poll_phase = (version_poll_phase + 1) % poll_cycle;
 }
 
-static void forget_open_save(void)
-{
-    current_save.local_file_name[0] = 0;
-    current_save.from_file = 0;
-    current_save.my_vote = 0;
-    current_save.online = 0;
-    current_save.published = 0;
-    current_save.is_mine = 0;
-    current_save.id[0] = 0;
-    current_save.name[0] = 0;
-    current_save.tags[0] = 0;
-    current_save.description[0] = 0;
-}
-
 // The "open" file replaces the simulation and becomes the save the bar's
 // reload button reloads, unless it fails to load.
 static void load_pending_file(void)
@@ -102,7 +88,7 @@ static void load_pending_file(void)
         return;
     sim_reset();
     legacyEnable = 0;
-    forget_open_save();
+    current_save_forget();
     gravityMode = 0;
     airMode = 0;
     free(current_save.last_data);

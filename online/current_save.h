@@ -31,4 +31,8 @@ struct current_save_t {
 
 extern current_save_t current_save;
 
+// Forgets which save is open: names, id, tags, flags and the vote; the
+// last data is left to its owner.
+void current_save_forget(void);
+
 #endif

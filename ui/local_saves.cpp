@@ -338,15 +338,8 @@ static int open_entry(uint32_t *frame, const file_entry *e)
         ui_show_error_dialog(frame, 0, "Save data corrupt");
         return 0;
     }
+    current_save_forget();
     set_text(current_save.local_file_name, sizeof(current_save.local_file_name), e->name);
-    current_save.id[0] = 0;
-    current_save.name[0] = 0;
-    current_save.description[0] = 0;
-    current_save.tags[0] = 0;
-    current_save.online = 0;
-    current_save.is_mine = 0;
-    current_save.my_vote = 0;
-    current_save.published = 0;
     current_save.from_file = 1;
     replace_last_data(data, size);
     return 1;
