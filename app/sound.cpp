@@ -35,17 +35,18 @@ void sound_mix_output(void *userdata, uint8_t *stream, int length)
 // reason on standard error).
 static uint8_t *sound_load_converted(const char *path, int *length)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav_format;
     Uint8 *samples = NULL;
     Uint32 bytes = 0;
     SDL_RWops *rw = SDL_RWFromFile(path, "rb");
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &bytes)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav_format, &samples, &bytes)) {
         fprintf(stderr, "Couldn't load %s: %s\n", path, SDL_GetError());
         return NULL;
     }
     SDL_AudioCVT cvt;
     uint8_t *out = NULL;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, 22050) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq,
+                          AUDIO_S16LSB, 2, 22050) < 0) {
         fprintf(stderr, "Couldn't load %s: %s\n", path, SDL_GetError());
     } else {
         // The conversion works in place in a buffer len_mult times the input.
