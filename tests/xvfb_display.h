@@ -15,7 +15,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "saved_env.h"
 
@@ -119,5 +123,42 @@ struct xvfb_display {
         nanosleep(&t, NULL);
     }
 };
+
+// Plays xdotool commands separated by ';' ("@W" is the window id), gap_ms
+// apart, on a thread of its own; then waits up to patience x 100 ms for
+// *done and pushes quit events until it is set, so that a dialog the steps
+// failed to close never hangs a test (*forced, when given, is set then).
+inline std::thread xvfb_play_xdotool(const std::string &window, const std::string &steps,
+                                     std::atomic<int> *done, int gap_ms, int patience,
+                                     std::atomic<int> *forced = nullptr)
+{
+    return std::thread([window, steps, done, gap_ms, patience, forced]() {
+        xvfb_display::sleep_ms(400);
+        size_t from = 0;
+        while (from < steps.size()) {
+            size_t to = steps.find(';', from);
+            if (to == std::string::npos)
+                to = steps.size();
+            std::string cmd = "xdotool " + steps.substr(from, to - from) + " >/dev/null 2>&1";
+            size_t at;
+            while ((at = cmd.find("@W")) != std::string::npos)
+                cmd.replace(at, 2, window);
+            if (system(cmd.c_str()) != 0)
+                fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
+            xvfb_display::sleep_ms(gap_ms);
+            from = to + 1;
+        }
+        for (int k = 0; k < patience && !*done; k++)
+            xvfb_display::sleep_ms(100);
+        while (!*done) {
+            if (forced)
+                *forced = 1;
+            SDL_Event e;
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            xvfb_display::sleep_ms(100);
+        }
+    });
+}
 
 #endif

@@ -71,35 +71,8 @@ struct DialogX11 : testing::Test {
     // xdotool commands separated by ';' ("@W" is the window), 150 ms apart.
     std::thread drive(std::string steps, std::atomic<int> *done)
     {
-        std::string w = window;
-        std::atomic<int> *forced_flag = &forced;
         forced = 0;
-        return std::thread([w, steps, done, forced_flag]() {
-            xvfb_display::sleep_ms(400);
-            size_t from = 0;
-            while (from < steps.size()) {
-                size_t to = steps.find(';', from);
-                if (to == std::string::npos)
-                    to = steps.size();
-                std::string cmd = "xdotool " + steps.substr(from, to - from) + " >/dev/null 2>&1";
-                size_t at;
-                while ((at = cmd.find("@W")) != std::string::npos)
-                    cmd.replace(at, 2, w);
-                if (system(cmd.c_str()) != 0)
-                    fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
-                xvfb_display::sleep_ms(150);
-                from = to + 1;
-            }
-            for (int k = 0; k < 50 && !*done; k++)
-                xvfb_display::sleep_ms(100);
-            while (!*done) {
-                *forced_flag = 1;
-                SDL_Event e;
-                e.type = SDL_QUIT;
-                SDL_PushEvent(&e);
-                xvfb_display::sleep_ms(100);
-            }
-        });
+        return xvfb_play_xdotool(window, steps, done, 150, 50, &forced);
     }
 
     // "mousemove --window W x y;mousedown 1;mouseup 1" as one step list.

@@ -169,32 +169,7 @@ struct PropertyDialogX11 : testing::Test {
         if (!after.empty())
             steps += ";" + after;
         std::atomic<int> done(0);
-        std::string w = window;
-        std::thread t([w, steps, &done]() {
-            xvfb_display::sleep_ms(400);
-            size_t from = 0;
-            while (from < steps.size()) {
-                size_t to = steps.find(';', from);
-                if (to == std::string::npos)
-                    to = steps.size();
-                std::string cmd = "xdotool " + steps.substr(from, to - from);
-                size_t at;
-                while ((at = cmd.find("@W")) != std::string::npos)
-                    cmd.replace(at, 2, w);
-                if (system(cmd.c_str()) != 0)
-                    fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
-                xvfb_display::sleep_ms(200);
-                from = to + 1;
-            }
-            for (int k = 0; k < 30 && !done; k++)
-                xvfb_display::sleep_ms(100);
-            while (!done) {
-                SDL_Event e;
-                e.type = SDL_QUIT;
-                SDL_PushEvent(&e);
-                xvfb_display::sleep_ms(100);
-            }
-        });
+        std::thread t = xvfb_play_xdotool(window, steps, &done, 200, 30);
         ui_show_property_dialog(video_buffer);
         done = 1;
         t.join();
