@@ -245,10 +245,30 @@ static void dmg_break(int m, int px, int py)
     }
 }
 
+// The push along the line from the blast to each pixel of its disc, worked
+// out once: a blast visits up to two thousand pixels, and the angle's
+// arc tangent, cosine and sine cost more than all the rest of the visit.
+enum { dmg_side = 2 * dmg_reach + 1 };
+static float dmg_push_x[dmg_side][dmg_side], dmg_push_y[dmg_side][dmg_side];
+static int dmg_push_ready;
+
+static void dmg_make_push_table(void)
+{
+    for (int dy = -dmg_reach; dy <= dmg_reach; dy++)
+        for (int dx = -dmg_reach; dx <= dmg_reach; dx++) {
+            float a = atan2f((float)dy, (float)dx);
+            dmg_push_x[dy + dmg_reach][dx + dmg_reach] = dmg_push * cosf(a);
+            dmg_push_y[dy + dmg_reach][dx + dmg_reach] = dmg_push * sinf(a);
+        }
+    dmg_push_ready = 1;
+}
+
 int dmg_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     if (!dmg_triggered(x, y))
         return 0;
+    if (!dmg_push_ready)
+        dmg_make_push_table();
     sim_kill_particle(i);
     for (int dy = -dmg_reach; dy <= dmg_reach; dy++)
         for (int dx = -dmg_reach; dx <= dmg_reach; dx++) {
@@ -261,8 +281,8 @@ int dmg_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
             int m = map_index(w);
             if (!map_elem(w) || m >= max_parts)
                 continue;
-            float a = atan2f((float)dy, (float)dx);
-            float pushx = dmg_push * cosf(a), pushy = dmg_push * sinf(a);
+            float pushx = dmg_push_x[dy + dmg_reach][dx + dmg_reach];
+            float pushy = dmg_push_y[dy + dmg_reach][dx + dmg_reach];
             int cx = px / cell_size, cy = py / cell_size;
             parts[m].vx += pushx;
             parts[m].vy += pushy;
