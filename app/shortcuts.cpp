@@ -167,6 +167,7 @@ void app_undo(void)
         if (now && now != then)
             sim_free_frames(now);
     }
+    sim_sync_types(max_parts);
     last_index = max_parts - 1;
     memcpy(particle_map, particle_map_undo, sizeof(particle_map));
     memcpy(velocity_x_map, velocity_x_undo, sizeof(velocity_x_map));

@@ -269,6 +269,7 @@ int app_main(int argc, char **argv)
     app_fill_audio_spec();
     menu_count_items();
     memset(parts, 0, sizeof(parts));
+    memset(part_types, 0, sizeof(part_types));
     memset(parts_undo, 0, sizeof(parts_undo));
     sim_build_move_table();
     script_init();

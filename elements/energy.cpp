@@ -213,7 +213,7 @@ int neut_emit_burst(int count, int x, int y, float temp, int element)
             last_index = s;
         free_head = parts[s].life;
         particle *p = &parts[s];
-        p->type = element;
+        sim_set_type(s, element);
         p->x = (float)x;
         p->y = (float)y;
         p->life = util_rand() % 480 + 480;

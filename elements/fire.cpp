@@ -215,7 +215,7 @@ int fire_legacy_update(int i, int x, int y, int empty_neighbours, int unlike_nei
             int now = parts[j].type;
             if (now == EL_SNOW || now == EL_ICE) {
                 // The map word keeps the old element until the next rebuild.
-                parts[j].type = EL_WATR;
+                sim_set_type(j, EL_WATR);
                 if (t == EL_FIRE) {
                     sim_kill_particle(i);
                     return 1;

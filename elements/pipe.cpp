@@ -195,6 +195,7 @@ static int pipe_release_at(int i, int x, int y)
     if (n < 0)
         return 0;
     pipe_unload_store(i, &parts[n]);
+    sim_sync_type(n);
     return 1;
 }
 

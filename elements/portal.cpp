@@ -206,6 +206,7 @@ static int portal_emit(particle *stored, int nx, int ny)
     }
     particle fresh = *q;
     *q = *stored;
+    sim_sync_type(n);
     q->frames = fresh.frames;
     if (stored->vx == 0 && stored->vy == 0) {
         q->vx = fresh.vx;

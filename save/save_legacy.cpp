@@ -761,6 +761,8 @@ int save_decode_legacy(const uint8_t *data, int length, int mode, int x, int y,
     int result = load_failed;
     if (legacy_decompress(&l, data, length) == 0 && legacy_prepare(&l) == 0) {
         legacy_apply(&l);
+        if (parts == ::parts)
+            sim_sync_types(max_parts);
         result = load_ok;
     }
     legacy_free(&l);

@@ -496,6 +496,8 @@ void save_stream_place(save_stream *s, particle *parts, int32_t pmap[grid_height
     if (pl.upgraded)
         sim_build_move_table();
     save_link_soap(s, parts);
+    if (parts == ::parts)
+        sim_sync_types(max_parts);
 }
 
 void save_stream_free(save_stream *s)

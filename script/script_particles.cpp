@@ -86,6 +86,7 @@ void script_write_particle_property(int i, int offset, int format, lua_Number va
     if (offset == (int)offsetof(particle, type) && !elem_valid(v))
         return;
     memcpy(field, &v, sizeof(v));
+    sim_sync_type(i);
 }
 
 static void script_push_particle_property(lua_State *L, int i, int offset, int format)

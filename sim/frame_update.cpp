@@ -114,6 +114,7 @@ static void frame_rebuild_store(int running)
         frame_prefetch_place(i + frame_place_ahead);
         particle *p = &parts[i];
         int t = p->type;
+        part_types[i] = sim_type_byte(t);
         if (t == 0) {
             if (prev_free < 0)
                 free_head = i;

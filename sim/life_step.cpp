@@ -112,7 +112,7 @@ static void life_take_census(void)
                 continue;
             particle *p = &parts[map_index(w)];
             if (p->ctype < 0 || p->ctype >= life_rule_count) {
-                p->type = 0;
+                sim_set_type(map_index(w), 0);
                 continue;
             }
             int alive = life_rule_table[p->ctype + 1][9] - 1;
@@ -123,7 +123,7 @@ static void life_take_census(void)
                 life_map[y][x] = (uint8_t)(p->ctype + 1);
                 life_count_block(x, y, p->ctype);
             } else if (--p->tmp <= 0) {
-                p->type = 0;
+                sim_set_type(map_index(w), 0);
             }
         }
     }
@@ -153,7 +153,7 @@ static void life_apply_survival(int x, int y, particle *p, int n)
             p->tmp = alive - 1;
     }
     if (p->tmp <= 0)
-        p->type = 0;
+        sim_set_type((int)(p - parts), 0);
 }
 
 // 1 when any cell was born.

@@ -333,6 +333,7 @@ static int move_take_free_slot(void)
         return -1;
     free_head = parts[j].life;
     memset(&parts[j], 0, sizeof(parts[j]));
+    sim_sync_type(j);
     if (j > last_index)
         last_index = j;
     return j;
@@ -347,7 +348,7 @@ static int move_spawn_photon(float x, float y, float temp)
     if (j < 0)
         return -1;
     particle *q = &parts[j];
-    q->type = EL_PHOT;
+    sim_set_type(j, EL_PHOT);
     q->life = 680;
     q->x = x;
     q->y = y;

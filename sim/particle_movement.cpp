@@ -115,7 +115,7 @@ static int move_try_open(move_state *m, float fx, float fy, int rx, int ry, int3
 static inline int move_word_names(int32_t w, int g)
 {
     return g != EL_PINV && (w == 0 || ((uint32_t)w < ((uint32_t)max_parts << 8) &&
-                                       parts[map_index(w)].type == g));
+                                       part_types[map_index(w)] == g));
 }
 
 // The table shortcut exactly as sim_table_answer decides it.

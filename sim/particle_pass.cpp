@@ -368,7 +368,7 @@ static int32_t pass_ahead_ring[pass_ring]; // pixel offset in particle_map, or -
 static inline __attribute__((always_inline)) void pass_prefetch_map(int j)
 {
     int32_t at = -1;
-    if (j <= last_index && parts[j].type) {
+    if (j <= last_index && part_types[j]) {
         int x = sim_round(parts[j].x), y = sim_round(parts[j].y);
         if (x >= grid_margin && x < grid_width - grid_margin && y >= grid_margin &&
             y < grid_height - grid_margin) {
@@ -413,7 +413,7 @@ void sim_update_particles(void)
     for (int i = 0; i <= last_index; i++) {
         pass_prefetch_map(i + pass_map_ahead);
         pass_prefetch_records(i + pass_records_ahead);
-        if (parts[i].type)
+        if (part_types[i])
             pass_update_particle(i);
     }
 }

@@ -130,7 +130,7 @@ void sim_kill_particle(int i)
         return;
     sim_release_particle_state(i);
     sim_clear_map_entry(i, sim_round(parts[i].x), sim_round(parts[i].y));
-    parts[i].type = 0;
+    sim_set_type(i, 0);
     parts[i].life = free_head;
     free_head = i;
 }
@@ -144,7 +144,7 @@ void sim_change_type(int i, int x, int y, int t)
     if (!element_table[t].enabled)
         t = 0;
     sim_release_particle_state(i);
-    parts[i].type = t;
+    sim_set_type(i, t);
     int32_t w = map_word(i, t);
     if (elem_has(t, prop_energy)) {
         sim_put_energy(x, y, w);
@@ -279,12 +279,14 @@ int sim_set_property_at(int x, int y, int field, const void *value, int format)
         if (!elem_valid(t))
             return -1;
         memcpy(base, &t, 4);
+        sim_sync_type(i);
         return i;
     }
     if (format == 1)
         memcpy(base, value, 1);
     else
         memcpy(base, value, 4);
+    sim_sync_type(i);
     return i;
 }
 
@@ -335,17 +337,32 @@ int sim_find_nearest(int i, int t, int limit)
         return -1;
     int best = -1;
     int xi = (int)parts[i].x, yi = (int)parts[i].y;
-    for (int j = 0; j <= last_index && j < max_parts; j++) {
+    int end = last_index < max_parts ? last_index + 1 : max_parts;
+    auto visit = [&](int j) {
         const particle &q = parts[j];
         if (j == i || q.life != 0)
-            continue;
+            return;
         if (t == -1 ? q.type == 0 : q.type != t)
-            continue;
+            return;
         int d = abs(yi - (int)q.y) + abs(xi - (int)q.x);
         if (d < best_distance) {
             best_distance = d;
             best = j;
         }
+    };
+    if (t == -1) {
+        for (int j = 0; j < end; j++)
+            if (part_types[j])
+                visit(j);
+        return best;
+    }
+    // Only the slots whose type byte matches can be candidates: the scan
+    // reads the bytes, and the records of those alone.
+    const uint8_t want = sim_type_byte(t);
+    const uint8_t *at = part_types, *stop = part_types + end;
+    while (at < stop && (at = (const uint8_t *)memchr(at, want, (size_t)(stop - at))) != NULL) {
+        visit((int)(at - part_types));
+        at++;
     }
     return best;
 }
@@ -432,7 +449,7 @@ static int sim_spark_at(int mode, int x, int y)
         sim_spark_inst(x, y, EL_SPRK, EL_INST);
         return map_elem(particle_map[y][x]) ? map_index(particle_map[y][x]) : -1;
     }
-    parts[i].type = EL_SPRK;
+    sim_set_type(i, EL_SPRK);
     parts[i].ctype = o;
     parts[i].life = 4;
     particle_map[y][x] = map_word(i, EL_SPRK);
@@ -511,7 +528,7 @@ static void sim_place_figure(int i, int x, int y, int t)
     p->x = (float)x;
     p->y = (float)y;
     p->vx = p->vy = 0;
-    p->type = t;
+    sim_set_type(i, t);
     p->life = 100;
     p->ctype = 0;
     p->tmp = p->tmp2 = 0;
@@ -768,7 +785,7 @@ int sim_create_particle(int mode, int x, int y, int request)
     int32_t under = particle_map[y][x];
     if (map_elem(under) == EL_ACTV && parts[map_index(under)].life == 10) {
         int a = map_index(under);
-        parts[a].type = EL_SPRK;
+        sim_set_type(a, EL_SPRK);
         parts[a].life = 4;
         parts[a].ctype = EL_ACTV;
         particle_map[y][x] = map_word(a, EL_SPRK);
@@ -822,7 +839,7 @@ int sim_create_particle(int mode, int x, int y, int request)
         p->x = (float)x;
         p->y = (float)y;
         p->vx = p->vy = 0;
-        p->type = t;
+        sim_set_type(i, t);
         p->life = 0;
         p->ctype = 0;
         p->temp = element_table[t].heat;

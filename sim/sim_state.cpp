@@ -18,6 +18,7 @@
 #include "ui/ui_state.h"
 
 particle parts[max_parts];
+uint8_t part_types[max_parts];
 int32_t free_head;
 int32_t last_index;
 int32_t part_count;
@@ -75,11 +76,18 @@ static void sim_reset_store(int n)
         }
     }
     memset(parts, 0, sizeof(particle) * (size_t)n);
+    memset(part_types, 0, (size_t)n);
     for (int i = 0; i < n; i++)
         parts[i].life = i + 1;
     parts[max_parts - 1].life = -1;
     free_head = 0;
     last_index = 0;
+}
+
+void sim_sync_types(int n)
+{
+    for (int i = 0; i < n && i < max_parts; i++)
+        sim_sync_type(i);
 }
 
 static void sim_reset_side_tables(int stepped)

@@ -54,6 +54,12 @@ enum {
 };
 
 extern particle parts[max_parts];
+// Each slot's element as one byte beside the records (255 for a type outside
+// 0..254): the move's check of an occupant and the nearest-particle scan
+// read a small line instead of a record. Every write of a record's type goes
+// through sim_set_type or is followed by sim_sync_type(s); the frame's store
+// rebuild resyncs every slot up to last_index.
+extern uint8_t part_types[max_parts];
 extern int32_t free_head;
 extern int32_t last_index;
 extern int32_t part_count;
@@ -118,6 +124,15 @@ inline void sim_put_energy(int x, int y, int32_t w)
     energy_map[y][x] = w;
     energy_map_used = 1;
 }
+inline uint8_t sim_type_byte(int32_t t) { return (uint32_t)t < 255u ? (uint8_t)t : (uint8_t)255; }
+inline void sim_sync_type(int i) { part_types[i] = sim_type_byte(parts[i].type); }
+inline void sim_set_type(int i, int32_t t)
+{
+    parts[i].type = t;
+    part_types[i] = sim_type_byte(t);
+}
+// Resyncs slots 0..n-1 after writing whole records (loads, undo).
+void sim_sync_types(int n);
 inline int sim_in_grid(int x, int y) { return x >= 0 && x < grid_width && y >= 0 && y < grid_height; }
 inline int sim_round(float v) { return (int)(v + 0.5f); }
 

@@ -107,7 +107,7 @@ void console_reset_sparks(int life)
             sim_kill_particle(i);
             continue;
         }
-        parts[i].type = c;
+        sim_set_type(i, c);
         parts[i].life = life;
     }
 }

@@ -102,6 +102,8 @@ protected:
         }
         for (int k = last_index + 1; k < max_parts; k++)
             ASSERT_EQ(parts[k].type, 0) << "live slot " << k << " above last_index";
+        for (int k = 0; k < max_parts; k++)
+            ASSERT_EQ(part_types[k], sim_type_byte(parts[k].type)) << "type byte of slot " << k;
     }
 
     element_props saved_elements[element_count];

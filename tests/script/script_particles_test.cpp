@@ -149,6 +149,10 @@ TEST_F(ParticlesTest, SetPropertyValuesAndErrors)
     EXPECT_EQ(parts[i].life, 5) << "nothing changes before an error";
     run(("gvx.set_property('type', 'watr', " + idx + ")").c_str());
     EXPECT_EQ(parts[i].type, EL_WATR);
+    EXPECT_EQ(part_types[i], EL_WATR) << "the type byte beside the record follows it";
+    run(("gvx.parts[" + idx + "].type = " + std::to_string(EL_SAND)).c_str());
+    EXPECT_EQ(parts[i].type, EL_SAND);
+    EXPECT_EQ(part_types[i], EL_SAND);
 }
 
 // Positions written by a script stay on the grid, types within the table.

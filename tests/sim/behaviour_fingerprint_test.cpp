@@ -61,4 +61,37 @@ TEST(BehaviourFingerprint, ARunRepeatsItself)
     saved.restore();
 }
 
+// The type bytes beside the records never disagree with the records: after
+// the setup, after each frame's store rebuild (checked by the next frame's
+// result) and after every frame's behaviours, over every slot. The full mix
+// runs five times its fingerprint length so that blasts, clones, pipes,
+// portals, Life and sparks have all retyped and removed particles.
+int first_stale_type_byte(void)
+{
+    for (int k = 0; k < max_parts; k++)
+        if (part_types[k] != sim_type_byte(parts[k].type))
+            return k;
+    return -1;
+}
+
+TEST(BehaviourFingerprint, TypeBytesFollowTheRecordsThroughEveryFrame)
+{
+    installed_functions saved;
+    saved.install();
+    for (int k = 0; k < fingerprint_scene_count; k++) {
+        const fingerprint_scene &s = fingerprint_scenes[k];
+        fingerprint_setup();
+        s.build();
+        ASSERT_EQ(first_stale_type_byte(), -1) << s.name << " after its setup";
+        int frames = k == 0 ? s.frames * 5 : s.frames;
+        for (int n = 0; n < frames; n++) {
+            fingerprint_step(1);
+            int stale = first_stale_type_byte();
+            ASSERT_EQ(stale, -1) << s.name << " frame " << n << ": slot " << stale << " type "
+                                 << (stale >= 0 ? parts[stale].type : 0);
+        }
+    }
+    saved.restore();
+}
+
 } // namespace
