@@ -241,6 +241,19 @@ static void sprk_pass_on(int i, int x, int y, int s, int j, int r, int nx, int n
     }
 }
 
+// The neighbours whose outcome in the conduction scan depends on shielding:
+// switches, pipes, conductors and those a METL spark heats.
+static int sprk_shield_matters(int r)
+{
+    switch (r) {
+    case EL_SWCH: case EL_ACTV: case EL_SPRK: case EL_PPIP: case EL_INST: case EL_QRTZ:
+    case EL_NTCT: case EL_PTCT: case EL_INWR:
+        return 1;
+    default:
+        return elem_has(r, prop_conducts);
+    }
+}
+
 // The conduction scan over the square of half-side R round the spark.
 static void sprk_conduct(int i, int x, int y, int s, int R)
 {
@@ -258,7 +271,9 @@ static void sprk_conduct(int i, int x, int y, int s, int R)
             particle *n = &parts[j];
             int dx = nx - x, dy = ny - y;
             int d = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
-            int shielded = sprk_shielded(i, j);
+            // The shield test only matters to the neighbours some rule below
+            // can act on; it is a pure look-up, so skipping it changes nothing.
+            int shielded = sprk_shield_matters(r) && sprk_shielded(i, j);
             int L = p->life;
             sprk_switch(s, L, j, r, nx, ny, shielded);
             L = p->life;
