@@ -197,7 +197,9 @@ void sim_update_frame(void)
     int running = sim_is_running();
     memset(particle_map, 0, sizeof(particle_map));
     memset(stack_map, 0, sizeof(stack_map));
-    memset(energy_map, 0, sizeof(energy_map));
+    // Only zeroing writes reach the map without setting the flag.
+    if (energy_map_used)
+        memset(energy_map, 0, sizeof(energy_map));
     energy_map_used = 0;
     part_count = 0;
     if (last_index < 0) {
