@@ -1,4 +1,4 @@
-// Program-shell settings shared with the simulation.
+// Program-shell settings and the start-up copies of the tables.
 #include "app/app_state.h"
 
 #include <string.h>
@@ -6,11 +6,6 @@
 #include "sim/element_table.h"
 #include "sim/transition_table.h"
 
-int brush_shape;
-int replace_mode;
-int sand_effect;
-int sand_tint[3];
-int vine_mode;
 int hud_enable = 1;
 int debug_mode;
 int grid_size;

@@ -1,12 +1,10 @@
-// Program-shell settings that the simulation and drawing tools read.
+// Program-shell settings: the HUD, zoom and quit switches, and (from
+// sim/tool_state.h) the drawing settings the engine reads.
 #ifndef GROVIX_APP_APP_STATE_H
 #define GROVIX_APP_APP_STATE_H
 
-extern int brush_shape;             // 0 ellipse, 1 rectangle, 2 triangle
-extern int replace_mode;
-extern int sand_effect;
-extern int sand_tint[3];
-extern int vine_mode;
+#include "sim/tool_state.h"
+
 extern int hud_enable;              // draw the HUD, 1 at start
 extern int debug_mode;              // preference "Debug mode": debug HUD, portal links
 extern int grid_size;               // grid overlay step in cells, 0..9, 0 off

@@ -7,7 +7,7 @@
 
 #include "app/mouse_input.h"
 #include "app/prefs.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "online/current_save.h"
 #include "online/save_view.h"
 #include "online/session.h"

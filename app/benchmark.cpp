@@ -17,7 +17,7 @@
 #include <SDL.h>
 
 #include "app/startup.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "online/current_save.h"
 #include "render/fire_layer.h"
 #include "render/frame_buffer.h"

@@ -5,7 +5,7 @@
 
 #include "app/cpu_report.h"
 #include "app/startup.h"
-#include "app/util.h"
+#include "app/util_cpu.h"
 
 int main(int argc, char **argv)
 {

@@ -14,7 +14,7 @@
 #include "app/frame_loop.h"
 #include "app/selection.h"
 #include "app/startup.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/brush_outline.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"

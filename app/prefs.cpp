@@ -10,7 +10,7 @@
 #include "app/app_state.h"
 #include "app/frame_loop.h"
 #include "app/startup.h"
-#include "app/util_file.h"
+#include "base/util_file.h"
 #include "online/save_server.h"
 #include "online/session.h"
 #include "render/frame_passes.h"

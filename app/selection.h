@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "app/util.h"
+#include "base/util.h"
 
 enum {
     select_stamp = 0, // what a finished selection does

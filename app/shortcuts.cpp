@@ -18,7 +18,7 @@
 #include "app/mouse_input.h"
 #include "app/selection.h"
 #include "app/startup.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "app/util_desktop.h"
 #include "elements/stickman.h"
 #include "render/frame_buffer.h"

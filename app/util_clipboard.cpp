@@ -1,6 +1,8 @@
 // The clipboard text this program offers to others through the X11
 // "CLIPBOARD" selection; the event pump answers their requests.
-#include "app/util.h"
+#include "app/util_clipboard.h"
+
+#include "base/util.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // file must hold no instructions of the vector unit it tests for.
 #pragma GCC target("no-sse", "fpmath=387")
 
-#include "app/util.h"
+#include "app/util_cpu.h"
 
 #include <cpuid.h>
 #include <stdlib.h>

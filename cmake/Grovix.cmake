@@ -1,20 +1,18 @@
 # One static library per subsystem and instruction set.
 #
 # The simulation engine (sim/ with its air and gravity solvers, and elements/,
-# which call each other) is one library together with the few headless state
-# files of other subsystems that the engine reads and writes; it needs no
+# which call each other) is one library together with base/, the utilities
+# below it, and the few headless state files of other subsystems that the
+# engine reads and writes; it needs no
 # window, no SDL video and no Lua state. Each other folder is a library of its
 # own; their cyclic calls are resolved by CMake repeating static libraries.
 
 set(GROVIX_ENGINE_SERVICE_SOURCES
-  app/util.cpp
-  app/util_random.cpp
   render/render_state.cpp
   ui/ui_state.cpp
   save/save_state.cpp
   script/script_state.cpp
   script/script_element_hooks.cpp
-  app/app_state.cpp
 )
 
 # The bitmap font is drawn as text art in render/font.txt; the packer checks
@@ -64,7 +62,7 @@ function(grovix_add_libraries isa)
   endforeach()
   set(exclude ${service} ${CMAKE_SOURCE_DIR}/app/main.cpp)
 
-  grovix_glob(engine sim sim/air sim/gravity elements)
+  grovix_glob(engine base sim sim/air sim/gravity elements)
   add_library(grovix_engine_${isa} STATIC ${engine} ${service})
   target_link_libraries(grovix_engine_${isa} PUBLIC ${GROVIX_FFTWF_LIB} Threads::Threads m)
   grovix_isa_flags(grovix_engine_${isa} ${isa})

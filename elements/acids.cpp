@@ -4,8 +4,8 @@
 // turns into CAUS with steam, and evens out its strength with nearby acid.
 #include "elements/waters.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 
 enum {

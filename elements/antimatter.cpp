@@ -2,7 +2,7 @@
 // the pressure, and is used up on its fourth contact.
 #include "elements/fusion.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "elements/framework.h"
 #include "sim/element_table.h"

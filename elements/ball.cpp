@@ -5,7 +5,7 @@
 
 #include <math.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"
 #include "sim/movement_rules.h"

@@ -3,7 +3,7 @@
 // fog, and with oxygen becomes water.
 #include "elements/waters.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 
 static const float boyl_rate = 0.001f;

@@ -6,7 +6,7 @@
 // never created (sim_create_particle would read only its low byte).
 #include "elements/cloners.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"

@@ -2,7 +2,7 @@
 // and grains pull together, harder the colder they are.
 #include "elements/waters.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 
 static float clst_attraction(float temp)

@@ -9,8 +9,8 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
 #include "sim/particles.h"

@@ -11,7 +11,7 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "sim/element_table.h"
 #include "sim/flood_fill.h"
 #include "sim/gravity/gravity.h"

@@ -4,8 +4,8 @@
 // it; other sparks shake only what is not metal or WIFI.
 #include "elements/ray_devices.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/side_tables.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"

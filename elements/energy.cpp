@@ -6,8 +6,8 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "render/render_state.h"
 #include "sim/element_table.h"

@@ -4,7 +4,7 @@
 // what lies next to it and, charged, runs hot and throws out electrons.
 #include "elements/fusion.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "elements/framework.h"
 #include "sim/element_table.h"

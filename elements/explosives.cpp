@@ -9,8 +9,8 @@
 #include <math.h>
 #include <stddef.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "elements/framework.h"
 #include "sim/element_table.h"

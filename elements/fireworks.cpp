@@ -5,7 +5,7 @@
 
 #include <math.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "sim/element_table.h"
 #include "sim/gravity_field.h"

@@ -3,7 +3,7 @@
 // back into fog.
 #include "elements/waters.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 
 enum { solid_state = 1 };

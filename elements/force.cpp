@@ -2,8 +2,8 @@
 // f = (temp - 273.15) x 0.1 per frame, pushing above 0 C and pulling below.
 #include "elements/force.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/sim_state.h"
 

@@ -3,8 +3,8 @@
 // electron; hydrogen at low pressure burns with a flame instead.
 #include "elements/fusion.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"

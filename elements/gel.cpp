@@ -2,7 +2,7 @@
 // pulls itself toward what lies around it, more weakly the wetter it is.
 #include "elements/absorbent.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 

@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 
 enum { deut_life = 10 };

@@ -2,7 +2,7 @@
 // until the pass's life countdown removes it.
 #include "elements/absorbent.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 
 static const float goo_melt_pressure = 1.0f;
 

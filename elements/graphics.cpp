@@ -10,8 +10,8 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "render/render_state.h"
 #include "sim/element_table.h"
 #include "sim/sim_state.h"

@@ -3,8 +3,8 @@
 // that cooling ice; FRZZ turns water into FRZW and is used up doing it.
 #include "elements/waters.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 #include "sim/transition_table.h"
 

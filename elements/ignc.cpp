@@ -4,8 +4,8 @@
 
 #include <stdlib.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"

@@ -7,7 +7,7 @@
 
 #include "sim/sim_state.h"
 
-// plnt.cpp. Always 0. plnt_update reads vine_mode (app/app_state.h).
+// plnt.cpp. Always 0. plnt_update reads vine_mode (sim/tool_state.h).
 int plnt_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours);
 int vine_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours);
 

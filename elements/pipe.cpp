@@ -12,8 +12,8 @@
 
 #include <string.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/framework.h"
 #include "elements/portal.h"
 #include "elements/side_tables.h"

@@ -6,8 +6,8 @@
 
 #include <stdlib.h>
 
-#include "app/app_state.h"
-#include "app/util_random.h"
+#include "sim/tool_state.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 

@@ -11,7 +11,7 @@
 
 #include <string.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/framework.h"
 #include "elements/side_tables.h"
 #include "elements/stickman.h"

@@ -4,7 +4,7 @@
 // crystals around them and share it with their own kind.
 #include "elements/crystals.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 

@@ -3,8 +3,8 @@
 // the isotopes decay into photons under suction.
 #include "elements/energy.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"

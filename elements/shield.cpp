@@ -7,7 +7,7 @@
 // the level it started with.
 #include "elements/crystals.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 

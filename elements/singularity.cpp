@@ -10,8 +10,8 @@
 
 #include <math.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/framework.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"

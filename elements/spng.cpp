@@ -3,8 +3,8 @@
 // steam next to fire or when hot.
 #include "elements/absorbent.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 

@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/burning.h"
 #include "elements/pipe.h"
 #include "elements/spark.h"

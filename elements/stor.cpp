@@ -3,7 +3,7 @@
 // recreates it when a PSCN spark arrives.
 #include "elements/ray_devices.h"
 
-#include "app/util.h"
+#include "base/util.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"

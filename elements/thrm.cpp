@@ -5,7 +5,7 @@
 
 #include <stdlib.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"

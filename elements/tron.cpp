@@ -6,8 +6,8 @@
 
 #include <limits.h>
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "render/render_state.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"

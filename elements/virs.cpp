@@ -4,8 +4,8 @@
 // neither infects nor dies; a finished cure gives back the old element.
 #include "elements/living.h"
 
-#include "app/util.h"
-#include "app/util_random.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/framework.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"

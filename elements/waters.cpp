@@ -4,7 +4,7 @@
 // handling the remaining neighbours by the same rules.
 #include "elements/waters.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/particles.h"
 
 enum {

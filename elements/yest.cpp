@@ -2,7 +2,7 @@
 // multiplies into a free pixel next to it while it is warm.
 #include "elements/living.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "online/current_save.h"
 #include "online/http_client.h"
 #include "online/session.h"

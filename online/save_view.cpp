@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "app/prefs.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "online/current_save.h"
 #include "online/http_client.h"
 #include "online/online_dialogs.h"

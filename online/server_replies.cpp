@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "online/save_server.h"
 #include "online/thumbnail_cache.h"
 #include "render/font.h"

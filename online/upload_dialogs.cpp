@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "online/current_save.h"
 #include "online/online_dialogs.h"
 #include "online/save_server.h"

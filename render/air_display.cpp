@@ -3,7 +3,7 @@
 
 #include <math.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "render/frame_buffer.h"
 #include "render/heat_gradient.h"
 #include "render/render_modes.h"

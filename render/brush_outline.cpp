@@ -3,7 +3,7 @@
 #include "render/brush_outline.h"
 
 #include "app/app_state.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/primitives.h"
 #include "sim/drawing.h"
 #include "sim/element_table.h"

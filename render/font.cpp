@@ -411,3 +411,12 @@ int gfx_find_wrapped_char(const char *text, int width, int px, int py)
         len++;
     return len;
 }
+
+void util_fit_text_to_width(char *text, int width)
+{
+    if (width < gfx_measure_text(text))
+        text[gfx_count_fitting_chars(text, width)] = 0;
+    for (unsigned char *s = (unsigned char *)text; *s; s++)
+        if (*s < 32 || *s > 126)
+            *s = ' ';
+}

@@ -43,6 +43,9 @@ int gfx_measure_text_prefix(const char *text, int n);
 // Bytes of text whose glyphs fit into width (a glyph fits while the running
 // width plus half of it stays below width).
 int gfx_count_fitting_chars(const char *text, int width);
+// Cuts text in place where it gets wider than width pixels, then turns every
+// byte outside 32..126 into a blank.
+void util_fit_text_to_width(char *text, int width);
 // Height gfx_draw_wrapped_text gives for this text and width.
 int gfx_measure_wrapped_text(const char *text, int width);
 // Pen position before byte n of wrapped text: x less 1 and the line's top.

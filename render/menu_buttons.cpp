@@ -5,7 +5,7 @@
 
 #include <math.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "render/primitives.h"
 #include "sim/element_table.h"

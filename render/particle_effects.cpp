@@ -11,7 +11,7 @@
 #include <stdlib.h>
 
 #include "app/app_state.h"
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/stickman.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"

@@ -16,7 +16,7 @@
 #include <string.h>
 
 #include "app/app_state.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "elements/framework.h"
 #include "render/frame_buffer.h"
 #include "render/heat_gradient.h"

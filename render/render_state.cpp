@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/wall_table.h"

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "app/util.h"
+#include "base/util.h"
 
 struct save_transform_args {
     const uint8_t *data;

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/util.h"
-#include "app/util_file.h"
+#include "base/util.h"
+#include "base/util_file.h"
 #include "render/image_resample.h"
 #include "save/save_encoder.h"
 #include "save/save_preview.h"

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "app/util.h"
-#include "app/util_file.h"
+#include "base/util.h"
+#include "base/util_file.h"
 #include "save/save_encoder.h"
 #include "sim/sim_state.h"
 #include "ui/ui_state.h"

@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "online/session.h"
 #include "render/frame_buffer.h"
 #include "script/script_host.h"

@@ -14,7 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/util.h"
+#include "base/util.h"
+#include "render/font.h"
 #include "online/http_client.h"
 #include "online/save_server.h"
 #include "render/frame_buffer.h"

@@ -14,7 +14,7 @@
 #include "app/frame_loop.h"
 #include "app/sound.h"
 #include "app/startup.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "online/save_view.h"
 #include "online/session.h"
 #include "render/font.h"

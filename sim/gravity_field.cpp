@@ -4,7 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/gravity/gravity.h"
 #include "sim/sim_state.h"
 

@@ -7,7 +7,7 @@
 // and runs to its end, even after a step has retyped the particle.
 #include "sim/legacy_heat.h"
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"

@@ -13,7 +13,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "elements/pipe.h"
 #include "sim/balls.h"
 #include "sim/element_table.h"

@@ -15,9 +15,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/util.h"
-#include "app/util_random.h"
+#include "sim/tool_state.h"
+#include "base/util.h"
+#include "base/util_random.h"
 #include "elements/stickman.h"
 #include "render/render_state.h"
 #include "sim/balls.h"

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <sys/mman.h>
 
-#include "app/util.h"
+#include "sim/border_walls.h"
 #include "elements/side_tables.h"
 #include "elements/stickman.h"
 #include "render/render_state.h"

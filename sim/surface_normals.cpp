@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "app/util_random.h"
+#include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"

@@ -3,7 +3,7 @@
 
 #include <stdlib.h>
 
-#include "app/util.h"
+#include "base/util.h"
 
 // libX11 keeps a few locale strings for the life of the process; tests that
 // open a window on a private X server would otherwise fail the leak check.

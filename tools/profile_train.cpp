@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "elements/element_functions.h"
 #include "sim/air/air.h"
 #include "sim/element_table.h"

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "app/util.h"
+#include "base/util.h"
 
 // Newest first; kept for the whole run and trimmed to ten as they are drawn.
 extern text_list *console_command_history;

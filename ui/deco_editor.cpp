@@ -20,7 +20,7 @@
 #include "app/app_state.h"
 #include "app/prefs.h"
 #include "app/selection.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"

@@ -11,7 +11,7 @@
 #include <string.h>
 
 #include "app/mouse_input.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/hud/hud.h"

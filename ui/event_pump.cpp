@@ -12,7 +12,7 @@
 #include <X11/Xatom.h>
 
 #include "app/app_state.h"
-#include "app/util.h"
+#include "app/util_clipboard.h"
 #include "elements/stickman.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"

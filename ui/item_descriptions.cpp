@@ -9,7 +9,7 @@
 
 #include "app/frame_loop.h"
 #include "app/prefs.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/hud/hud.h"

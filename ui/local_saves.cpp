@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "online/current_save.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"

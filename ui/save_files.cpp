@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 
 static int listed_name(const char *name, const char *pattern)
 {

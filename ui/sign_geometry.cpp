@@ -10,7 +10,7 @@
 
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "ui/ui_state.h"
 

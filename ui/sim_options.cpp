@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "app/app_state.h"
-#include "app/util.h"
+#include "sim/border_walls.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"

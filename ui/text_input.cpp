@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"

@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "app/util_clipboard.h"
 #include "online/session.h"
 #include "render/font.h"
 #include "render/primitives.h"

@@ -14,7 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/selection.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/hud/play_stats.h"

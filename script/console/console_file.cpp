@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "script/console/console_legacy.h"
 #include "script/console/console_parse.h"
 

@@ -9,7 +9,7 @@
 
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "sim/sim_state.h"
 
 int grav_running;

@@ -16,7 +16,7 @@
 #include "app/frame_loop.h"
 #include "app/prefs.h"
 #include "app/startup.h"
-#include "app/util_file.h"
+#include "base/util_file.h"
 #include "online/save_server.h"
 #include "online/session.h"
 #include "render/frame_passes.h"

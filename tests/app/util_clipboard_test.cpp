@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../xvfb_display.h"
-#include "app/util.h"
+#include "app/util_clipboard.h"
 #include "render/window.h"
 #include "render/window_x11.h"
 

@@ -3,7 +3,7 @@
 
 #include <stdlib.h>
 
-#include "app/util.h"
+#include "app/util_cpu.h"
 
 namespace {
 

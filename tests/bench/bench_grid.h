@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "elements/element_functions.h"
 #include "render/fire_layer.h"
 #include "render/render_modes.h"

@@ -2,7 +2,7 @@
 // disc and ring, DMG's blast, EXPL, the gravity bomb and DEST.
 #include "elements/explosives.h"
 
-#include "app/util.h"
+#include "base/util.h"
 #include "elements/framework.h"
 #include "sim/transition_table.h"
 #include "tests/elements/reaction_fixture.h"

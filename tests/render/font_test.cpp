@@ -330,4 +330,20 @@ TEST_F(FontTest, ClippedTextEndsInDots)
     }
 }
 
+TEST(FontFit, FitTextToWidth)
+{
+    char text[] = "Hello world";
+    util_fit_text_to_width(text, 20);
+    EXPECT_EQ(std::string(text), std::string("Hello world").substr(0, gfx_count_fitting_chars("Hello world", 20)));
+    EXPECT_LE(gfx_measure_text(text), 20);
+
+    char esc[] = "\bgAB\tC\xC3\xA9";
+    util_fit_text_to_width(esc, 1000);
+    EXPECT_STREQ(esc, " gAB C  ") << "escape byte blanked, its letter kept";
+
+    char fits[] = "ok";
+    util_fit_text_to_width(fits, 100);
+    EXPECT_STREQ(fits, "ok");
+}
+
 } // namespace

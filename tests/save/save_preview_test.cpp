@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "save/save_preview.h"
 #include "save/save_transform.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <unistd.h>
 
-#include "app/util.h"
-#include "app/util_file.h"
+#include "base/util.h"
+#include "base/util_file.h"
 #include "save/stamp_library.h"
 
 static time_t fixed_now = 0x4D7C6D00;

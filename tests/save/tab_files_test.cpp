@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "../program_session.h"
-#include "app/util_file.h"
+#include "base/util_file.h"
 #include "save/tab_files.h"
 #include "sim/frame_update.h"
 #include "sim/particles.h"

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/util.h"
+#include "base/util.h"
 #include "elements/side_tables.h"
 #include "elements/stickman.h"
 #include "render/render_state.h"

@@ -15,7 +15,7 @@
 #include "app/app_state.h"
 #include "app/prefs.h"
 #include "app/selection.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "render/window.h"
 #include "render/frame_buffer.h"
 #include "render/render_state.h"

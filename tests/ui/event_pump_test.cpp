@@ -13,7 +13,7 @@
 
 #include "../xvfb_display.h"
 #include "app/app_state.h"
-#include "app/util.h"
+#include "app/util_clipboard.h"
 #include "elements/stickman.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/bar_buttons.h"
-#include "app/util.h"
+#include "base/util.h"
 #include "dialog_driver.h"
 #include "online/current_save.h"
 #include "render/font.h"

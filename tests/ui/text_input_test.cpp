@@ -15,7 +15,7 @@
 #include "../sdl_key_feeder.h"
 #include "../xvfb_display.h"
 #include "app/app_state.h"
-#include "app/util.h"
+#include "app/util_clipboard.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"
 #include "ui/text_input.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/util.h"
+#include "app/util_clipboard.h"
 #include "online/session.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"

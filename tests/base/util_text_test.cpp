@@ -9,8 +9,7 @@
 
 #include <string>
 
-#include "app/util.h"
-#include "render/font.h"
+#include "base/util.h"
 
 namespace {
 
@@ -105,22 +104,6 @@ TEST(UtilText, RegexMatching)
     EXPECT_NE(util_match_regex("abc", "^x"), 0);
     EXPECT_EQ(util_match_regex("a+b", "a+b"), 0) << "basic syntax: + is literal";
     EXPECT_EQ(util_match_regex("abc", "a\\{"), 1) << "a pattern that does not compile";
-}
-
-TEST(UtilText, FitTextToWidth)
-{
-    char text[] = "Hello world";
-    util_fit_text_to_width(text, 20);
-    EXPECT_EQ(std::string(text), std::string("Hello world").substr(0, gfx_count_fitting_chars("Hello world", 20)));
-    EXPECT_LE(gfx_measure_text(text), 20);
-
-    char esc[] = "\bgAB\tC\xC3\xA9";
-    util_fit_text_to_width(esc, 1000);
-    EXPECT_STREQ(esc, " gAB C  ") << "escape byte blanked, its letter kept";
-
-    char fits[] = "ok";
-    util_fit_text_to_width(fits, 100);
-    EXPECT_STREQ(fits, "ok");
 }
 
 TEST(UtilText, TextLists)

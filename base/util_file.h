@@ -1,6 +1,6 @@
 // Replacing a whole file so that a crash never leaves it half written.
-#ifndef GROVIX_APP_UTIL_FILE_H
-#define GROVIX_APP_UTIL_FILE_H
+#ifndef GROVIX_BASE_UTIL_FILE_H
+#define GROVIX_BASE_UTIL_FILE_H
 
 #include <sys/types.h>
 

@@ -1,12 +1,11 @@
 // Text, text-list, file and pattern helpers.
-#include "app/util.h"
+#include "base/util.h"
 
 #include <regex.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "render/font.h"
 
 // The length of the text in buffer; 0 when nothing can be appended (no
 // buffer, or no terminator within capacity: then the last byte becomes one).
@@ -110,15 +109,6 @@ int util_match_regex(const char *text, const char *pattern)
     int result = regexec(&re, text, 0, NULL, 0);
     regfree(&re);
     return result;
-}
-
-void util_fit_text_to_width(char *text, int width)
-{
-    if (width < gfx_measure_text(text))
-        text[gfx_count_fitting_chars(text, width)] = 0;
-    for (unsigned char *s = (unsigned char *)text; *s; s++)
-        if (*s < 32 || *s > 126)
-            *s = ' ';
 }
 
 int util_push_text_list(text_list **list, const char *text)

@@ -1,9 +1,8 @@
-#include "app/util_random.h"
+#include "base/util_random.h"
 
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 namespace {
 
@@ -45,18 +44,13 @@ TEST(UtilRandom, UnseededStartsAsSeedOne)
         ASSERT_EQ(util_rand_next(&unseeded), reference.next());
 }
 
-TEST(UtilRandom, LuaSeedsAndDrawsTheSameSequence)
+TEST(UtilRandom, LibraryRandAndSrandShareTheInlineSequence)
 {
-    lua_State *l = luaL_newstate();
-    luaL_openlibs(l);
-    ASSERT_EQ(luaL_dostring(l, "math.randomseed(4242)"), 0);
+    srand(4242);
     library_generator reference(4242);
     EXPECT_EQ(util_rand(), reference.next());
-    // math.random(n) scales one rand() draw; the next inline draw follows it.
-    ASSERT_EQ(luaL_dostring(l, "return math.random(1000000)"), 0);
-    reference.next();
+    EXPECT_EQ(rand(), reference.next());
     EXPECT_EQ(util_rand(), reference.next());
-    lua_close(l);
 }
 
 } // namespace

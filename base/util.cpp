@@ -1,11 +1,8 @@
 // Headless utilities used by the engine and the front end alike.
-#include "app/util.h"
+#include "base/util.h"
 
 #include <math.h>
 #include <xmmintrin.h>
-
-#include "sim/sim_state.h"
-#include "sim/wall_table.h"
 
 void util_enable_flush_denormals(void)
 {
@@ -102,30 +99,6 @@ void util_mask_bytes(uint8_t *dest, const uint8_t *mask, int length, int mask_le
         return;
     for (int i = 0; i < length; i++)
         dest[i] &= mask[i % mask_length];
-}
-
-void util_set_border_walls(void)
-{
-    for (int x = 0; x < cell_cols; x++) {
-        wall_map[0][x] = WL_WALL;
-        wall_map[cell_rows - 1][x] = WL_WALL;
-    }
-    for (int y = 0; y < cell_rows; y++) {
-        wall_map[y][0] = WL_WALL;
-        wall_map[y][cell_cols - 1] = WL_WALL;
-    }
-}
-
-void util_clear_border_walls(void)
-{
-    for (int x = 0; x < cell_cols; x++) {
-        wall_map[0][x] = 0;
-        wall_map[cell_rows - 1][x] = 0;
-    }
-    for (int y = 0; y < cell_rows; y++) {
-        wall_map[y][0] = 0;
-        wall_map[y][cell_cols - 1] = 0;
-    }
 }
 
 mat2 util_make_mat2(float a, float b, float c, float d)

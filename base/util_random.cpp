@@ -1,4 +1,4 @@
-#include "app/util_random.h"
+#include "base/util_random.h"
 
 #include <stdlib.h>
 

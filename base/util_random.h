@@ -4,11 +4,11 @@
 // particle and the library call costs a lock and two calls each.
 //
 // rand() and srand() themselves are defined over the same state in
-// app/util_random.cpp, so Lua's math.random and math.randomseed, and any
+// base/util_random.cpp, so Lua's math.random and math.randomseed, and any
 // other caller of the library functions, share one sequence with the
 // simulation. Main thread only, as the library's rand() is in practice.
-#ifndef GROVIX_APP_UTIL_RANDOM_H
-#define GROVIX_APP_UTIL_RANDOM_H
+#ifndef GROVIX_BASE_UTIL_RANDOM_H
+#define GROVIX_BASE_UTIL_RANDOM_H
 
 #include <stdint.h>
 

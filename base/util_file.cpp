@@ -1,5 +1,5 @@
 // Whole-file replacement through a temporary and a rename.
-#include "app/util_file.h"
+#include "base/util_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,12 +1,9 @@
-// Shared utilities: clamps and ramps, colour conversion, 2 x 2 matrices,
-// tool-code tests, border walls, byte masks, text and file helpers, the
-// clipboard and the processor check.
-//
-// app/util.cpp holds the headless ones (the engine links it); the text and
-// file helpers live in app/util_text.cpp, the clipboard in
-// app/util_clipboard.cpp and the processor check in app/util_cpu.cpp.
-#ifndef GROVIX_APP_UTIL_H
-#define GROVIX_APP_UTIL_H
+// Utilities every subsystem uses, the engine included: clamps and ramps,
+// colour conversion, 2 x 2 matrices, tool-code tests, byte masks, text and
+// text-list helpers. Free of any subsystem's state; base/util.cpp holds the
+// numeric ones, base/util_text.cpp the text ones.
+#ifndef GROVIX_BASE_UTIL_H
+#define GROVIX_BASE_UTIL_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -34,9 +31,6 @@ void util_convert_rgb_to_hsv(int r, int g, int b, int *h, int *s, int *v);
 int util_is_brush_tool(int code);
 int util_is_deco_tool(int code);
 void util_mask_bytes(uint8_t *dest, const uint8_t *mask, int length, int mask_length);
-// The ring of wall_map cells round the grid: WALL, or cleared.
-void util_set_border_walls(void);
-void util_clear_border_walls(void);
 
 // [[a, b], [c, d]] and (x, y), passed by value.
 struct mat2 {
@@ -65,9 +59,6 @@ char *util_dup_string(const char *text);
 char *util_read_file(const char *path, int *size);
 // POSIX basic regular expression: 0 match, non-zero no match, 1 bad pattern.
 int util_match_regex(const char *text, const char *pattern);
-// Cuts text in place where it gets wider than width pixels, then turns every
-// byte outside 32..126 into a blank.
-void util_fit_text_to_width(char *text, int width);
 
 // A singly linked list of heap text copies; the list is its first node.
 struct text_list {
@@ -78,21 +69,5 @@ struct text_list {
 int util_push_text_list(text_list **list, const char *text);
 int util_find_in_text_list(const text_list *list, const char *text);
 void util_free_text_list(text_list **list);
-
-// Keeps a copy of text (NULL: none) and claims the X11 clipboard selection
-// when the window runs on X11.
-void util_set_clipboard_text(const char *text);
-// Pasting from other programs is not supported: says so and returns "".
-const char *util_get_clipboard_text(void);
-// The held text served to other programs (NULL when none), and its release
-// when another program takes the selection.
-const char *util_held_clipboard_text(void);
-void util_release_clipboard_text(void);
-
-// 1 when the processor lacks the vector unit of this build (SSE, or SSE2 in
-// the SSE2 build). Built without that unit's instructions, so main can call
-// it first. The environment variable GROVIX_CPUID_EDX (hexadecimal) stands
-// in for the feature word of CPUID leaf 1, for testing.
-int util_check_vector_unit(void);
 
 #endif
