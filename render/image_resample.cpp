@@ -66,40 +66,89 @@ uint32_t *gfx_resize_image_nearest(const uint32_t *src, int sw, int sh, int dw, 
     return out;
 }
 
-static inline int image_channel(uint32_t c, int shift)
+// Where one axis of a bilinear pass samples: for output index i the source
+// position i * n / n2 in single precision, its two neighbours and the weight
+// of the far one. Each is computed once per column or row, with the very
+// float operations of a per-pixel evaluation, so the pixels stay the same.
+struct image_axis_step {
+    int lo, hi;
+    float far, near; // the weights of hi and lo (near is 1 - far)
+};
+
+static void image_axis_steps(image_axis_step *steps, int n, int n2)
 {
-    return (int)((c >> shift) & 0xFF);
+    for (int i = 0; i < n2; i++) {
+        float p = (float)i * (float)n / (float)n2;
+        int lo = (int)floorf(p), hi = (int)ceilf(p);
+        steps[i].lo = lo > n - 1 ? n - 1 : lo;
+        steps[i].hi = hi > n - 1 ? n - 1 : hi;
+        steps[i].far = p - floorf(p);
+        steps[i].near = 1 - steps[i].far;
+    }
 }
 
-// One bilinear pass from (w, h) to (w2, h2), positions in single precision.
+// Source row y interpolated across the output columns, three floats (red,
+// green, blue) per column.
+static void image_blend_row(float *out, const uint32_t *row, const image_axis_step *cols, int w2)
+{
+    for (int j = 0; j < w2; j++) {
+        uint32_t a = row[cols[j].lo], b = row[cols[j].hi];
+        float fx = cols[j].far, gx = cols[j].near;
+        out[3 * j] = fx * (float)(int)((b >> 16) & 0xFF) + gx * (float)(int)((a >> 16) & 0xFF);
+        out[3 * j + 1] = fx * (float)(int)((b >> 8) & 0xFF) + gx * (float)(int)((a >> 8) & 0xFF);
+        out[3 * j + 2] = fx * (float)(int)(b & 0xFF) + gx * (float)(int)(a & 0xFF);
+    }
+}
+
+// The blended row of source row y in one of the two buffers, blending it only
+// when neither holds it; consecutive output rows mostly share source rows.
+static const float *image_blended_row(float *buf[2], int held[2], int y, int avoid,
+                                      const uint32_t *src, int w, const image_axis_step *cols,
+                                      int w2)
+{
+    for (int k = 0; k < 2; k++)
+        if (held[k] == y)
+            return buf[k];
+    int k = held[0] == avoid ? 1 : 0;
+    image_blend_row(buf[k], src + (size_t)y * w, cols, w2);
+    held[k] = y;
+    return buf[k];
+}
+
+// One bilinear pass from (w, h) to (w2, h2): columns blended within each
+// source row, then the two rows blended per output row.
 static uint32_t *image_bilinear_pass(const uint32_t *src, int w, int h, int w2, int h2)
 {
     uint32_t *out = image_alloc(w2, h2);
-    if (!out)
+    image_axis_step *cols = (image_axis_step *)malloc(sizeof(image_axis_step) * (size_t)w2);
+    image_axis_step *rows = (image_axis_step *)malloc(sizeof(image_axis_step) * (size_t)h2);
+    float *blend = (float *)malloc(sizeof(float) * 6 * (size_t)w2);
+    if (!out || !cols || !rows || !blend) {
+        free(out);
+        free(cols);
+        free(rows);
+        free(blend);
         return NULL;
+    }
+    image_axis_steps(cols, w, w2);
+    image_axis_steps(rows, h, h2);
+    float *buf[2] = {blend, blend + 3 * (size_t)w2};
+    int held[2] = {-1, -1};
     for (int i = 0; i < h2; i++) {
-        float py = (float)i * (float)h / (float)h2;
-        int y0 = (int)floorf(py), y1 = (int)ceilf(py);
-        if (y1 > h - 1)
-            y1 = h - 1;
-        float fy = py - floorf(py);
+        const float *top = image_blended_row(buf, held, rows[i].lo, rows[i].hi, src, w, cols, w2);
+        const float *bottom = image_blended_row(buf, held, rows[i].hi, rows[i].lo, src, w, cols, w2);
+        float fy = rows[i].far, gy = rows[i].near;
+        uint32_t *line = out + (size_t)i * w2;
         for (int j = 0; j < w2; j++) {
-            float px = (float)j * (float)w / (float)w2;
-            int x0 = (int)floorf(px), x1 = (int)ceilf(px);
-            if (x1 > w - 1)
-                x1 = w - 1;
-            float fx = px - floorf(px);
-            uint32_t p00 = src[y0 * w + x0], p10 = src[y0 * w + x1];
-            uint32_t p01 = src[y1 * w + x0], p11 = src[y1 * w + x1];
-            uint32_t c = 0;
-            for (int shift = 16; shift >= 0; shift -= 8) {
-                float v = fy * (fx * image_channel(p11, shift) + (1 - fx) * image_channel(p01, shift)) +
-                          (1 - fy) * (fx * image_channel(p10, shift) + (1 - fx) * image_channel(p00, shift));
-                c |= (uint32_t)(int)v << shift;
-            }
-            out[i * w2 + j] = c;
+            uint32_t r = (uint32_t)(int)(fy * bottom[3 * j] + gy * top[3 * j]);
+            uint32_t g = (uint32_t)(int)(fy * bottom[3 * j + 1] + gy * top[3 * j + 1]);
+            uint32_t b = (uint32_t)(int)(fy * bottom[3 * j + 2] + gy * top[3 * j + 2]);
+            line[j] = r << 16 | g << 8 | b;
         }
     }
+    free(cols);
+    free(rows);
+    free(blend);
     return out;
 }
 

@@ -1,4 +1,5 @@
-// Save encoder and decoder on a full grid: every pixel of the live area
+// Save encoder, decoder and the local browser's thumbnail (the preview
+// picture and its shrink) on a full grid: every pixel of the live area
 // holds a particle with varied fields, every cell a wall ring or fan, and
 // the pressure map is saved too. Run with --benchmark_repetitions=10 for
 // medians.
@@ -8,9 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "render/image_resample.h"
 #include "save/bson/bson.h"
 #include "save/save_decoder.h"
 #include "save/save_encoder.h"
+#include "save/save_preview.h"
 #include "save/save_state.h"
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
@@ -118,6 +121,52 @@ void BM_SaveLoadFullGrid(benchmark::State &state)
     free(data);
 }
 BENCHMARK(BM_SaveLoadFullGrid)->Unit(benchmark::kMillisecond);
+
+// The two halves of a local save browser thumbnail: painting the save and
+// shrinking the picture to the browser's 102 x 64 tile.
+void BM_SavePreviewFullGrid(benchmark::State &state)
+{
+    bench_fill();
+    int size = 0;
+    uint8_t *data;
+    {
+        quiet_stdout quiet;
+        data = bench_build(&size);
+    }
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        uint32_t *picture = save_render_preview(data, size, &w, &h);
+        if (!picture)
+            state.SkipWithError("the full-grid save gave no preview");
+        free(picture);
+    }
+    free(data);
+}
+BENCHMARK(BM_SavePreviewFullGrid)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewShrinkToThumbnail(benchmark::State &state)
+{
+    bench_fill();
+    int size = 0, w = 0, h = 0;
+    uint8_t *data;
+    {
+        quiet_stdout quiet;
+        data = bench_build(&size);
+    }
+    uint32_t *picture = save_render_preview(data, size, &w, &h);
+    free(data);
+    if (!picture) {
+        state.SkipWithError("the full-grid save gave no preview");
+        return;
+    }
+    for (auto _ : state) {
+        uint32_t *small = gfx_resize_image_bilinear(picture, w, h, 102, 64);
+        benchmark::DoNotOptimize(small);
+        free(small);
+    }
+    free(picture);
+}
+BENCHMARK(BM_PreviewShrinkToThumbnail)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

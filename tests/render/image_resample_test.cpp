@@ -2,6 +2,7 @@
 // blocks, nearest neighbour, and the passes of the stepped bilinear shrink.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -103,6 +104,110 @@ TEST(ImageResample, BilinearOnePassInterpolates)
     EXPECT_EQ(out[2], rgb(100, 200, 40));
     EXPECT_EQ(out[3], rgb(100, 200, 40));
     free(out);
+}
+
+// The bilinear pass as first written, one float position per pixel: the fast
+// pass must give exactly its pixels.
+void reference_pass(const uint32_t *src, int w, int h, int w2, int h2, std::vector<uint32_t> *out)
+{
+    out->assign((size_t)w2 * h2, 0);
+    for (int i = 0; i < h2; i++) {
+        float py = (float)i * (float)h / (float)h2;
+        int y0 = (int)floorf(py), y1 = (int)ceilf(py);
+        if (y1 > h - 1)
+            y1 = h - 1;
+        float fy = py - floorf(py);
+        for (int j = 0; j < w2; j++) {
+            float px = (float)j * (float)w / (float)w2;
+            int x0 = (int)floorf(px), x1 = (int)ceilf(px);
+            if (x1 > w - 1)
+                x1 = w - 1;
+            float fx = px - floorf(px);
+            uint32_t p00 = src[y0 * w + x0], p10 = src[y0 * w + x1];
+            uint32_t p01 = src[y1 * w + x0], p11 = src[y1 * w + x1];
+            uint32_t c = 0;
+            for (int shift = 16; shift >= 0; shift -= 8) {
+                int c00 = (p00 >> shift) & 0xFF, c10 = (p10 >> shift) & 0xFF;
+                int c01 = (p01 >> shift) & 0xFF, c11 = (p11 >> shift) & 0xFF;
+                float v = fy * (fx * c11 + (1 - fx) * c01) + (1 - fy) * (fx * c10 + (1 - fx) * c00);
+                c |= (uint32_t)(int)v << shift;
+            }
+            (*out)[(size_t)i * w2 + j] = c;
+        }
+    }
+}
+
+std::vector<uint32_t> reference_resize(const std::vector<uint32_t> &src, int sw, int sh, int dw, int dh)
+{
+    if (sw == dw && sh == dh)
+        return src;
+    std::vector<uint32_t> out;
+    if (dw > sw && dh > sh) {
+        reference_pass(src.data(), sw, sh, dw, dh, &out);
+        return out;
+    }
+    std::vector<uint32_t> cur = src;
+    int w = sw, h = sh;
+    while (dh < (int)(0.7f * h) && dw < (int)(0.7f * w)) {
+        int nw = (int)(0.7f * w), nh = (int)(0.7f * h);
+        reference_pass(cur.data(), w, h, nw, nh, &out);
+        cur.swap(out);
+        w = nw;
+        h = nh;
+    }
+    reference_pass(cur.data(), w, h, dw, dh, &out);
+    return out;
+}
+
+TEST(ImageResample, BilinearGivesTheReferencePixels)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    // Noise and flat areas with black gaps at the size of a save's preview,
+    // a smaller diagonal ramp, and a tiny picture.
+    struct picture {
+        int w, h;
+        std::vector<uint32_t> px;
+    };
+    std::vector<picture> pictures;
+    for (int kind = 0; kind < 3; kind++) {
+        int w = kind == 2 ? 250 : 612, h = kind == 2 ? 170 : 384;
+        picture p = {w, h, std::vector<uint32_t>(w * h)};
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                uint32_t c = next() & 0xFFFFFF;
+                if (kind == 1)
+                    c = ((x / 37 + y / 23) % 3 == 0) ? 0 : rgb(x % 256, 255 - y % 256, (x * y) % 251);
+                if (kind == 2)
+                    c = rgb((x + y) * 255 / (w + h), 255 - x * 255 / w, y * 255 / h);
+                p.px[y * w + x] = c;
+            }
+        }
+        pictures.push_back(p);
+    }
+    picture odd = {7, 3, std::vector<uint32_t>(21)};
+    for (auto &c : odd.px)
+        c = next() & 0xFFFFFF;
+    pictures.push_back(odd);
+
+    struct { int dw, dh; } sizes[] = {
+        {102, 64}, {204, 128}, {1, 1}, {611, 383}, {700, 500}, {600, 10}, {5, 9}, {13, 4},
+    };
+    for (const picture &p : pictures) {
+        for (const auto &s : sizes) {
+            std::vector<uint32_t> want = reference_resize(p.px, p.w, p.h, s.dw, s.dh);
+            uint32_t *got = gfx_resize_image_bilinear(p.px.data(), p.w, p.h, s.dw, s.dh);
+            ASSERT_NE(got, nullptr);
+            int differing = 0;
+            for (int k = 0; k < s.dw * s.dh; k++)
+                differing += got[k] != want[k];
+            EXPECT_EQ(differing, 0) << p.w << "x" << p.h << " to " << s.dw << "x" << s.dh;
+            free(got);
+        }
+    }
 }
 
 TEST(ImageResample, RefusedSizesGiveNoPicture)
