@@ -264,31 +264,43 @@ int ui_show_save_to_disk_dialog(uint32_t *frame)
 
 // --- The browser ---
 
+// The folder is listed once when the browser opens and again after a delete;
+// typing in the search box only picks the shown entries from that list, so
+// the thumbnails made stay with their entries while the player types.
 struct browser_state {
-    file_entry *list;
-    int count;
-    int first;      // index of the top row's first entry, a multiple of 4
-    file_entry *top;
-    float offset;   // 0 .. 84 within the top row
-    float velocity; // pixels per frame
+    file_entry *list;   // every save and stamp of the folder
+    int listed;         // nodes in list
+    file_entry **shown; // the entries whose names hold pattern, in list order
+    int count;          // entries in shown
+    int first;          // index in shown of the top row's first entry, a multiple of 4
+    float offset;       // 0 .. 84 within the top row
+    float velocity;     // pixels per frame
     char pattern[256];
 };
 
-static void relist(browser_state *s)
+static void reset_scroll(browser_state *s)
 {
-    ui_free_file_list(s->list);
-    s->list = ui_list_local_saves(s->pattern, &s->count);
-    s->top = s->list;
     s->first = 0;
     s->offset = 0;
     s->velocity = 0;
 }
 
-static file_entry *step_nodes(file_entry *node, int n)
+static void filter(browser_state *s)
 {
-    for (int k = 0; k < n && node && node->next; k++)
-        node = node->next;
-    return node;
+    s->count = 0;
+    for (file_entry *e = s->list; e && s->shown; e = e->next)
+        if (!s->pattern[0] || strstr(e->name, s->pattern))
+            s->shown[s->count++] = e;
+    reset_scroll(s);
+}
+
+static void relist(browser_state *s)
+{
+    ui_free_file_list(s->list);
+    free(s->shown);
+    s->list = ui_list_local_saves(NULL, &s->listed);
+    s->shown = (file_entry **)malloc(sizeof(file_entry *) * (size_t)(s->listed > 0 ? s->listed : 1));
+    filter(s);
 }
 
 static void scroll(browser_state *s)
@@ -304,7 +316,6 @@ static void scroll(browser_state *s)
         if (s->count - s->first <= 16) {
             s->offset = row_height;
         } else {
-            s->top = step_nodes(s->top, 4);
             s->first += 4;
             s->offset -= row_height;
         }
@@ -314,8 +325,6 @@ static void scroll(browser_state *s)
     if (s->offset < 0 && s->count > 0) {
         if (s->first >= 4) {
             s->first -= 4;
-            for (int k = 0; k < 4 && s->top && s->top->prev; k++)
-                s->top = s->top->prev;
             s->offset += row_height;
         } else {
             s->offset = 0;
@@ -361,7 +370,7 @@ static int delete_entry(uint32_t *frame, browser_state *s, const file_entry *e)
         return 0;
     remove(e->path);
     relist(s);
-    if (s->count == 0)
+    if (s->listed == 0)
         rmdir("Saves/");
     return 1;
 }
@@ -370,8 +379,9 @@ static int delete_entry(uint32_t *frame, browser_state *s, const file_entry *e)
 static int draw_grid(uint32_t *frame, uint32_t *scratch, browser_state *s, int mx, int my, int mb,
                      int prev)
 {
-    int made = 0, k = 0;
-    for (file_entry *e = s->top; e; e = e->next, k++) {
+    int made = 0;
+    for (int k = 0; s->first + k < s->count; k++) {
+        file_entry *e = s->shown[s->first + k];
         int x = 98 + 110 * (k % 4), y = 110 + row_height * (k / 4) - (int)s->offset;
         if (y > 362)
             break;
@@ -435,7 +445,7 @@ void ui_show_local_save_browser(uint32_t *frame)
             gfx_draw_rect(frame, 98, 86, 432, 16, 255, 255, 255, 180);
             if (strncmp(box->text, s->pattern, sizeof(s->pattern)) != 0) {
                 set_text(s->pattern, sizeof(s->pattern), box->text);
-                relist(s);
+                filter(s);
             }
             scroll(s);
             if (s->count > 0)
@@ -458,6 +468,7 @@ void ui_show_local_save_browser(uint32_t *frame)
     }
     ui_wait_for_release(NULL);
     ui_free_file_list(s->list);
+    free(s->shown);
     free(s);
     free(box);
     free(scratch);

@@ -1,13 +1,17 @@
 // Saving to disk and the local save browser, played with real keys and
 // clicks in a scratch working directory: the round trip through "Saves",
-// names that must not leave it, overwriting, a corrupt file, deleting, and
-// where the dialogs draw.
+// names that must not leave it, overwriting, a corrupt file, deleting,
+// where the dialogs draw, and a search typed quickly over many saves.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <dlfcn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +21,45 @@
 #include "dialog_driver.h"
 #include "online/current_save.h"
 #include "render/font.h"
+#include "save/save_encoder.h"
 #include "sim/element_table.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "ui/local_saves.h"
+#include "ui/widgets.h"
+
+static double now_ms(void)
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(now).count();
+}
+
+// Every frame a dialog shows ends in this call (render/window.cpp); while
+// shown_frames is set its time is kept there, so that a test can measure the
+// frames of a running dialog. The call goes on to SDL's own.
+static std::vector<double> *shown_frames;
+
+extern "C" void SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    typedef void (*update_rect_fn)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32);
+    static update_rect_fn sdl_update_rect = (update_rect_fn)dlsym(RTLD_NEXT, "SDL_UpdateRect");
+    if (shown_frames)
+        shown_frames->push_back(now_ms());
+    if (sdl_update_rect)
+        sdl_update_rect(screen, x, y, w, h);
+}
+
+// When each key press came out of the window system (the filter runs inside
+// the poll, on the dialog's thread), to tell which presses one poll read.
+static std::vector<double> key_press_times;
+
+static int note_key_press(const SDL_Event *e)
+{
+    if (e->type == SDL_KEYDOWN)
+        key_press_times.push_back(now_ms());
+    return 1;
+}
 
 namespace {
 
@@ -229,6 +267,113 @@ TEST_F(LocalSaves, Layout)
     gfx_draw_text(ref.data(), 314 - gfx_measure_text("No saves found") / 2, 232, "No saves found",
                   255, 255, 255, 180);
     EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 260, 230, 110, 12));
+}
+
+// The first entry of a search is the file that matches it, and deleting it
+// lists the folder again under the same search: the other saves stay.
+TEST_F(LocalSaves, SearchPicksTheEntriesThatOpenAndDelete)
+{
+    put_particles(3);
+    int size = 0;
+    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
+                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 0);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(mkdir("Saves", 0755), 0);
+    std::vector<std::string> names = {"b1", "b2"};
+    for (int k = 0; k < 18; k++)
+        names.push_back("a" + std::to_string(k));
+    for (const std::string &n : names)
+        ASSERT_EQ(ui_write_file_atomic(("Saves/" + n + ".cgs").c_str(), data, size), 1);
+    free(data);
+    app_clear_simulation();
+
+    const std::string search = "mousemove --window @W 300 95;mousedown 1;mouseup 1;key --delay 150 ";
+    browse(search + "b 2;" + click(200, 108) + ";key Return;mousemove --window @W 10 10;key Escape");
+    for (const std::string &n : names)
+        EXPECT_EQ(exists(("Saves/" + n + ".cgs").c_str()), n != "b2") << n;
+    std::vector<uint32_t> shown = window_picture();
+    std::vector<uint32_t> ref(screen_words, 0);
+    gfx_draw_text(ref.data(), 530 - gfx_measure_text("Found 0 saves"), 70, "Found 0 saves", 255, 216,
+                  32, 255);
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 440, 68, 95, 12));
+
+    browse(search + "b 1;" + click(150, 140));
+    EXPECT_STREQ(current_save.local_file_name, "b1.cgs");
+    EXPECT_EQ(live_particles(), 3);
+}
+
+// Thirty saves, most of which hold the first letters of "castle", so that
+// every letter typed changes the entries shown and brings entries whose
+// thumbnails are not made yet. Typed at 30 ms a key (xdotool), every letter
+// must reach the box, and no frame may take longer than the gap between two
+// keys and a half: a frame that long is what let keys run together.
+TEST_F(LocalSaves, QuickSearchOverThirtySavesKeepsEveryLetter)
+{
+    for (int k = 0; k < 3000; k++)
+        sim_create_particle(-1, 20 + k % 500, 40 + k / 500 * 40, k % 2 ? EL_DUST : EL_WATR);
+    int size = 0;
+    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
+                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 0);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(mkdir("Saves", 0755), 0);
+    const char *stems[] = {"castle", "castle_b", "cast", "cas", "ca", "c", "tank"};
+    const int copies[] = {1, 1, 6, 6, 6, 5, 5};
+    int made = 0;
+    for (int k = 0; k < 7; k++) {
+        for (int n = 0; n < copies[k]; n++, made++) {
+            char path[64];
+            if (copies[k] == 1)
+                snprintf(path, sizeof(path), "Saves/%s.cgs", stems[k]);
+            else
+                snprintf(path, sizeof(path), "Saves/%s%02d.cgs", stems[k], n);
+            ASSERT_EQ(ui_write_file_atomic(path, data, size), 1);
+        }
+    }
+    free(data);
+    ASSERT_EQ(made, 30);
+
+    std::vector<double> frames;
+    key_press_times.clear();
+    shown_frames = &frames;
+    SDL_SetEventFilter(note_key_press);
+    browse("mousemove --window @W 300 95;mousedown 1;mouseup 1;type --delay 30 castle;key Escape");
+    SDL_SetEventFilter(NULL);
+    shown_frames = nullptr;
+
+    // Presses that arrived between the same two shown frames were read by one
+    // poll; the pump must then hand on every one of them.
+    int shared_polls = 0;
+    for (size_t k = 1; k < key_press_times.size(); k++) {
+        auto before = [&frames](double t) {
+            return std::lower_bound(frames.begin(), frames.end(), t) - frames.begin();
+        };
+        shared_polls += before(key_press_times[k]) == before(key_press_times[k - 1]);
+    }
+    std::vector<uint32_t> shown = window_picture();
+    std::vector<uint32_t> ref(screen_words, 0);
+    text_box box = {};
+    box.x = 101;
+    box.y = 91;
+    box.w = 428;
+    box.limit = 255;
+    box.focused = 1;
+    strcpy(box.text, "castle");
+    box.cursor = box.anchor = 6;
+    ui_draw_textbox(ref.data(), &box);
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 100, 88, 428, 13))
+        << "the box does not show castle; " << shared_polls << " presses shared a poll";
+    const char *found = "Found 2 saves";
+    gfx_draw_text(ref.data(), 530 - gfx_measure_text(found), 70, found, 255, 216, 32, 255);
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 440, 68, 95, 12)) << "not two saves found";
+
+    ASSERT_GT(frames.size(), 10u);
+    double slowest = 0;
+    for (size_t k = 1; k < frames.size(); k++)
+        slowest = std::max(slowest, frames[k] - frames[k - 1]);
+    printf("%d frames, the slowest %.1f ms; %d key presses, %d sharing a poll\n",
+           (int)frames.size(), slowest, (int)key_press_times.size(), shared_polls);
+    RecordProperty("slowest_frame_ms", (int)(slowest + 0.5));
+    EXPECT_LT(slowest, 45.0);
 }
 
 } // namespace
