@@ -58,19 +58,34 @@ static void draw_slot(uint32_t *frame, browser_frame *f, int i, int x, int y)
                   255);
 }
 
-static void clear_marks(int *marked, int *last_marked)
+// The last page's index for the stamps the library holds now.
+static int last_page_now(void)
+{
+    int count = stamp_count < 0 ? 0 : stamp_count > stamp_list_size ? stamp_list_size : stamp_count;
+    return count > 0 ? (count - 1) / per_page : 0;
+}
+
+// A stamp still marked, or -1. Deleting one marked stamp deletes them all; the
+// one marked last may have been unmarked since, and would be taken along.
+static int find_marked(void)
+{
+    for (int k = 0; k < stamp_list_size; k++)
+        if (stamp_list[k].delete_mark)
+            return k;
+    return -1;
+}
+
+static void clear_marks(int *marked)
 {
     for (int k = 0; k < stamp_list_size; k++)
         stamp_list[k].delete_mark = 0;
     *marked = 0;
-    *last_marked = -1;
 }
 
 int ui_show_stamp_browser(uint32_t *frame)
 {
-    int count = stamp_count < 0 ? 0 : stamp_count > stamp_list_size ? stamp_list_size : stamp_count;
-    int last_page = count > 0 ? (count - 1) / per_page : 0;
-    int page = 0, marked = 0, last_marked = -1, result = -1;
+    int last_page = last_page_now();
+    int page = 0, marked = 0, result = -1;
     int prev = 0;
     ui_wait_for_release(&prev);
     while (!ui_poll_events()) {
@@ -93,10 +108,15 @@ int ui_show_stamp_browser(uint32_t *frame)
             if (click && f.mx >= 287 && f.mx <= 324 && f.my >= 406 && f.my <= 422) {
                 char message[32];
                 snprintf(message, sizeof(message), "%d stamp%s", marked, marked == 1 ? "" : "s");
-                if (ui_show_confirm_dialog(frame, "Do you want to delete?", message, "Delete"))
-                    stamp_delete(last_marked);
-                clear_marks(&marked, &last_marked);
+                int first = find_marked();
+                if (ui_show_confirm_dialog(frame, "Do you want to delete?", message, "Delete") &&
+                    first >= 0)
+                    stamp_delete(first);
+                clear_marks(&marked);
                 f.delete_target = -1;
+                last_page = last_page_now();
+                if (page > last_page)
+                    page = last_page;
             }
         }
         if (page > 0) {
@@ -111,19 +131,13 @@ int ui_show_stamp_browser(uint32_t *frame)
             int t = f.delete_target;
             if (input_state.modifiers & mod_ctrl) {
                 stamp_list[t].delete_mark = !stamp_list[t].delete_mark;
-                if (stamp_list[t].delete_mark) {
-                    marked++;
-                    last_marked = t;
-                } else {
-                    marked--;
-                }
+                marked += stamp_list[t].delete_mark ? 1 : -1;
             } else if (!marked &&
                        ui_show_confirm_dialog(frame, "Do you want to delete?", stamp_list[t].name,
                                               "Delete")) {
                 stamp_delete(t);
             }
-            count = stamp_count < 0 ? 0 : stamp_count > stamp_list_size ? stamp_list_size : stamp_count;
-            last_page = count > 0 ? (count - 1) / per_page : 0;
+            last_page = last_page_now();
             if (page > last_page)
                 page = last_page;
         }

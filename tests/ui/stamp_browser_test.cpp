@@ -140,4 +140,35 @@ TEST_F(StampBrowser, CtrlMarksSeveralAndDeletesThemAtOnce)
         EXPECT_EQ(stamp_list[k].delete_mark, 0);
 }
 
+// A group delete that leaves 20 or fewer stamps leaves one page, and only the
+// stamps still marked go: one marked and then unmarked again stays.
+TEST_F(StampBrowser, GroupDeleteRecountsThePagesAndSparesUnmarkedStamps)
+{
+    struct {
+        const char *what;
+        std::string marks; // Ctrl-clicks on delete marks
+        int left;
+        std::vector<int> first; // the stamps left in the first slots
+    } cases[] = {
+        {"stamps 1 and 2", click(234, 16) + ";" + click(356, 16), 19, {0, 3, 4}},
+        {"stamp 1, stamp 2 marked and unmarked", click(234, 16) + ";" + click(356, 16) + ";" + click(356, 16),
+         20, {0, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        fill(21);
+        stamp_list_save();
+        run("keydown ctrl;" + c.marks + ";keyup ctrl;mousemove --window @W 300 300;" + click(300, 414) +
+            ";key Return;mousemove --window @W 300 300;key Escape");
+        EXPECT_EQ(stamp_count, c.left) << c.what;
+        for (size_t k = 0; k < c.first.size(); k++)
+            EXPECT_EQ(stamp_list[k].name, name(c.first[k])) << c.what << ", slot " << k;
+        std::vector<uint32_t> shown = window_picture();
+        std::vector<uint32_t> ref(screen_words, 0);
+        const char *page = "Page 1 of 1";
+        gfx_draw_text(ref.data(), 306 - gfx_measure_text(page) / 2, 410, page, 255, 255, 255, 255);
+        EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 250, 408, 110, 12)) << c.what;
+        EXPECT_EQ(frame_at(shown.data(), 594, 406), 0u) << c.what << ": an arrow to an empty page";
+    }
+}
+
 } // namespace
