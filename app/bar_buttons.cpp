@@ -254,8 +254,9 @@ void app_handle_bar_buttons(void)
 
 int app_sign_link_target(const char *text, char *kind, char *out, int size)
 {
-    if (util_match_regex(text, "^{[c|t]:[0-9]*|.*}$") != 0 &&
-        util_match_regex(text, "^{s:.*|.*}$") != 0)
+    // Clicks follow only what is drawn as a link: "{c:|label}" shows as its
+    // plain text, so a press on it goes on to the signs below.
+    if (ui_get_sign_kind(text) != sign_kind_link)
         return 0;
     const char *start = text + 3;
     const char *bar = strchr(start, '|');

@@ -21,7 +21,8 @@ const char *app_bar_tip_text(int code);
 // there, if any.
 void app_follow_sign_links(int x, int y);
 // The target of a link sign's text ("{c:123|text}" gives "123") into out
-// (size bytes); 0 when the text is no link. The kind letter goes to *kind.
+// (size bytes); 0 when the text is no link (ui_get_sign_kind), such as a save
+// link without digits. The kind letter goes to *kind.
 int app_sign_link_target(const char *text, char *kind, char *out, int size);
 // Empties the simulation and forgets the open save (the bar's clear button).
 void app_clear_simulation(void);

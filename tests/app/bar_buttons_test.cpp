@@ -4,18 +4,24 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "../program_session.h"
+#include "../saved_env.h"
 #include "app/bar_buttons.h"
 #include "app/mouse_input.h"
 #include "online/current_save.h"
+#include "online/save_server.h"
 #include "online/session.h"
 #include "save/save_encoder.h"
 #include "sim/element_table.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "ui/sign_geometry.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -185,7 +191,9 @@ TEST_F(BarButtons, SignLinkTargets)
         {"{c:123|A castle}", 1, 'c', "123"},
         {"{t:45|Thread}", 1, 't', "45"},
         {"{s:fire works|Search}", 1, 's', "fire works"},
-        {"{c:|empty}", 1, 'c', ""},
+        {"{c:|empty}", 0, 0, ""},
+        {"{t:|empty}", 0, 0, ""},
+        {"{s:|empty}", 1, 's', ""},
         {"{c:12a|x}", 0, 0, ""},
         {"{x:12|x}", 0, 0, ""},
         {"{c:12|x", 0, 0, ""},
@@ -194,6 +202,8 @@ TEST_F(BarButtons, SignLinkTargets)
     for (const auto &c : cases) {
         char kind = 0, target[sign_text_size] = "";
         EXPECT_EQ(app_sign_link_target(c.text, &kind, target, sizeof(target)), c.link) << c.text;
+        // What a click follows is what the sign shows as a link.
+        EXPECT_EQ(ui_get_sign_kind(c.text) == sign_kind_link, c.link != 0) << c.text;
         if (!c.link)
             continue;
         EXPECT_EQ(kind, c.kind) << c.text;
@@ -203,6 +213,49 @@ TEST_F(BarButtons, SignLinkTargets)
     char kind;
     ASSERT_EQ(app_sign_link_target("{s:longer text|x}", &kind, small, sizeof(small)), 1);
     EXPECT_STREQ(small, "lon");
+}
+
+// A save link without an id is drawn as plain text, and a press on it goes
+// on to the link sign below it: here a thread link, opened through a
+// stand-in xdg-open that writes down the address.
+TEST_F(BarButtons, PressOnAnEmptySaveLinkGoesToTheSignBelow)
+{
+    std::string dir = program_make_dir("grovix_sign_link_");
+    ASSERT_FALSE(dir.empty());
+    std::string log = dir + "/opened.txt";
+    ASSERT_TRUE(program_write_file(dir + "/xdg-open",
+                                   "#!/bin/sh\necho \"$1\" >> '" + log + "'\n"));
+    ASSERT_EQ(chmod((dir + "/xdg-open").c_str(), 0755), 0);
+    saved_env path;
+    path.save("PATH");
+    setenv("PATH", (dir + ":" + path.value).c_str(), 1);
+    char host[online_host_size];
+    strcpy(host, online_server_host);
+    strcpy(online_server_host, "127.0.0.1");
+
+    const char *texts[2] = {"{c:|label}", "{t:45|Thread}"};
+    for (int i = 0; i < 2; i++) {
+        signs[i].x = 100;
+        signs[i].y = 100;
+        signs[i].justification = 0;
+        strcpy(signs[i].text, texts[i]);
+    }
+    int x0, y0, w0, h0, x1, y1, w1, h1;
+    ui_get_sign_box(0, &x0, &y0, &w0, &h0);
+    ui_get_sign_box(1, &x1, &y1, &w1, &h1);
+    int x = (x0 > x1 ? x0 : x1) + 2, y = (y0 > y1 ? y0 : y1) + 2;
+    ASSERT_TRUE(x <= x0 + w0 && x <= x1 + w1 && y <= y0 + h0 && y <= y1 + h1) << "the boxes overlap";
+    app_follow_sign_links(x, y);
+
+    std::string opened;
+    for (int k = 0; k < 200 && opened.empty(); k++) {
+        usleep(10000);
+        opened = program_read_file(log);
+    }
+    EXPECT_EQ(opened, "http://127.0.0.1/Discussions/Thread/View.html?Thread=45\n");
+    strcpy(online_server_host, host);
+    path.restore();
+    program_remove_dir(dir);
 }
 
 } // namespace
