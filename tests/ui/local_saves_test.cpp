@@ -373,7 +373,12 @@ TEST_F(LocalSaves, QuickSearchOverThirtySavesKeepsEveryLetter)
     printf("%d frames, the slowest %.1f ms; %d key presses, %d sharing a poll\n",
            (int)frames.size(), slowest, (int)key_press_times.size(), shared_polls);
     RecordProperty("slowest_frame_ms", (int)(slowest + 0.5));
+    // The sanitizers make the preview and the shrink several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(slowest, 100.0);
+#else
     EXPECT_LT(slowest, 50.0);
+#endif
 }
 
 } // namespace
