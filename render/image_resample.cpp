@@ -5,7 +5,6 @@
 // 32-bit build.
 #include "render/image_resample.h"
 
-#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,38 +78,68 @@ static void image_axis_steps(image_axis_step *steps, int n, int n2)
 {
     for (int i = 0; i < n2; i++) {
         float p = (float)i * (float)n / (float)n2;
-        int lo = (int)floorf(p), hi = (int)ceilf(p);
+        // p >= 0, so truncation is floorf(p) and converting back is exact;
+        // the library's floorf and ceilf took a fifth of a whole shrink.
+        int lo = (int)p;
+        float whole = (float)lo;
+        int hi = lo + (whole != p);
         steps[i].lo = lo > n - 1 ? n - 1 : lo;
         steps[i].hi = hi > n - 1 ? n - 1 : hi;
-        steps[i].far = p - floorf(p);
+        steps[i].far = p - whole;
         steps[i].near = 1 - steps[i].far;
     }
 }
 
-// Source row y interpolated across the output columns, three floats (red,
-// green, blue) per column.
-static void image_blend_row(float *out, const uint32_t *row, const image_axis_step *cols, int w2)
+// Red, green, blue and an unused lane. Each lane is multiplied and added on
+// its own in single precision, as a scalar channel would be; aligned(4) lets
+// the arrays come from malloc.
+typedef float image_rgb __attribute__((vector_size(16), aligned(4)));
+
+// Each channel's 256 levels as a lane of its own, the other lanes 0: adding
+// the three gives a pixel's floats exactly, cheaper than three conversions.
+struct image_level_table {
+    image_rgb red[256], green[256], blue[256];
+};
+
+static image_level_table image_make_levels(void)
 {
-    for (int j = 0; j < w2; j++) {
-        uint32_t a = row[cols[j].lo], b = row[cols[j].hi];
-        float fx = cols[j].far, gx = cols[j].near;
-        out[3 * j] = fx * (float)(int)((b >> 16) & 0xFF) + gx * (float)(int)((a >> 16) & 0xFF);
-        out[3 * j + 1] = fx * (float)(int)((b >> 8) & 0xFF) + gx * (float)(int)((a >> 8) & 0xFF);
-        out[3 * j + 2] = fx * (float)(int)(b & 0xFF) + gx * (float)(int)(a & 0xFF);
+    image_level_table t;
+    for (int k = 0; k < 256; k++) {
+        float v = (float)k;
+        image_rgb red = {v, 0.0f, 0.0f, 0.0f}, green = {0.0f, v, 0.0f, 0.0f},
+                  blue = {0.0f, 0.0f, v, 0.0f};
+        t.red[k] = red;
+        t.green[k] = green;
+        t.blue[k] = blue;
     }
+    return t;
+}
+
+// Source row y interpolated across the output columns; levels receives the
+// row's pixels as floats.
+static void image_blend_row(image_rgb *out, image_rgb *levels, const uint32_t *row, int w,
+                            const image_axis_step *cols, int w2)
+{
+    static const image_level_table table = image_make_levels();
+    for (int x = 0; x < w; x++) {
+        uint32_t c = row[x];
+        levels[x] = table.red[(c >> 16) & 0xFF] + table.green[(c >> 8) & 0xFF] + table.blue[c & 0xFF];
+    }
+    for (int j = 0; j < w2; j++)
+        out[j] = cols[j].far * levels[cols[j].hi] + cols[j].near * levels[cols[j].lo];
 }
 
 // The blended row of source row y in one of the two buffers, blending it only
 // when neither holds it; consecutive output rows mostly share source rows.
-static const float *image_blended_row(float *buf[2], int held[2], int y, int avoid,
-                                      const uint32_t *src, int w, const image_axis_step *cols,
-                                      int w2)
+static const image_rgb *image_blended_row(image_rgb *buf[2], int held[2], int y, int avoid,
+                                          image_rgb *levels, const uint32_t *src, int w,
+                                          const image_axis_step *cols, int w2)
 {
     for (int k = 0; k < 2; k++)
         if (held[k] == y)
             return buf[k];
     int k = held[0] == avoid ? 1 : 0;
-    image_blend_row(buf[k], src + (size_t)y * w, cols, w2);
+    image_blend_row(buf[k], levels, src + (size_t)y * w, w, cols, w2);
     held[k] = y;
     return buf[k];
 }
@@ -122,7 +151,7 @@ static uint32_t *image_bilinear_pass(const uint32_t *src, int w, int h, int w2, 
     uint32_t *out = image_alloc(w2, h2);
     image_axis_step *cols = (image_axis_step *)malloc(sizeof(image_axis_step) * (size_t)w2);
     image_axis_step *rows = (image_axis_step *)malloc(sizeof(image_axis_step) * (size_t)h2);
-    float *blend = (float *)malloc(sizeof(float) * 6 * (size_t)w2);
+    image_rgb *blend = (image_rgb *)malloc(sizeof(image_rgb) * (2 * (size_t)w2 + (size_t)w));
     if (!out || !cols || !rows || !blend) {
         free(out);
         free(cols);
@@ -132,18 +161,17 @@ static uint32_t *image_bilinear_pass(const uint32_t *src, int w, int h, int w2, 
     }
     image_axis_steps(cols, w, w2);
     image_axis_steps(rows, h, h2);
-    float *buf[2] = {blend, blend + 3 * (size_t)w2};
+    image_rgb *buf[2] = {blend, blend + w2}, *levels = blend + 2 * (size_t)w2;
     int held[2] = {-1, -1};
     for (int i = 0; i < h2; i++) {
-        const float *top = image_blended_row(buf, held, rows[i].lo, rows[i].hi, src, w, cols, w2);
-        const float *bottom = image_blended_row(buf, held, rows[i].hi, rows[i].lo, src, w, cols, w2);
+        int lo = rows[i].lo, hi = rows[i].hi;
+        const image_rgb *top = image_blended_row(buf, held, lo, hi, levels, src, w, cols, w2);
+        const image_rgb *bottom = image_blended_row(buf, held, hi, lo, levels, src, w, cols, w2);
         float fy = rows[i].far, gy = rows[i].near;
         uint32_t *line = out + (size_t)i * w2;
         for (int j = 0; j < w2; j++) {
-            uint32_t r = (uint32_t)(int)(fy * bottom[3 * j] + gy * top[3 * j]);
-            uint32_t g = (uint32_t)(int)(fy * bottom[3 * j + 1] + gy * top[3 * j + 1]);
-            uint32_t b = (uint32_t)(int)(fy * bottom[3 * j + 2] + gy * top[3 * j + 2]);
-            line[j] = r << 16 | g << 8 | b;
+            image_rgb v = fy * bottom[j] + gy * top[j];
+            line[j] = (uint32_t)(int)v[0] << 16 | (uint32_t)(int)v[1] << 8 | (uint32_t)(int)v[2];
         }
     }
     free(cols);
