@@ -23,7 +23,9 @@ and routes them by path). Paths:
   /__set__/P?status=S&body=B&delay=D   later requests of path P get status
                   S and body B (percent-encoded; body "-" means no body at
                   all), after D seconds (default 0)
+  /__unset__/P    later requests of path P get their usual answer again
   /__last__       the raw bytes of the last request not made to /__*
+  /raw?r=B        the bytes B (percent-encoded) as they are, then close
   /Login.api      the save server's sign-in: user "alice" with password
                   "sesame" gets "OK 1234 key5678 3 MOD", any other name or
                   password "Incorrect username or password"
@@ -112,6 +114,11 @@ def answer(conn, raw, number):
                                               float(q.get("delay", ["0"])[0]))
         conn.sendall(reply(200, b""))
         return True
+    if path.startswith("/__unset__/"):
+        with lock:
+            canned.pop(path[len("/__unset__"):], None)
+        conn.sendall(reply(200, b""))
+        return True
     if path == "/__last__":
         with lock:
             body = last_request[0]
@@ -128,6 +135,10 @@ def answer(conn, raw, number):
         else:
             conn.sendall(reply(status, body.encode("latin-1")))
         return True
+    if path == "/raw":
+        # Reply shapes the client must refuse or read with care.
+        conn.sendall(urllib.parse.unquote_to_bytes(query.partition("r=")[2]))
+        return False
     if path == "/echo":
         conn.sendall(reply(200, raw))
     elif path == "/length":
