@@ -1,9 +1,12 @@
 // The programs themselves, run under a private Xvfb: the window, its caption
-// and size at both scales, the intro text, quitting, and the processor check.
+// and size at both scales, the intro text, quitting, the processor check,
+// and the server hosts every program test gives them.
 #include <gtest/gtest.h>
 
+#include <cjson/cJSON.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -144,6 +147,47 @@ TEST_F(ProgramTest, UnsupportedProcessorShowsTheMessageAndFails)
         status = wait_exit(1);
     }
     EXPECT_EQ(status, 1);
+}
+
+// No program test may look a server name up: whatever preferences a test
+// starts the program with, the hosts it uses (and writes back at start-up,
+// before its first request) are on 127.0.0.1, unless the test chose its own.
+TEST_F(ProgramTest, ProgramTestsKeepTheServerHostsOnLoopback)
+{
+    const std::string closed = program_closed_host();
+    struct {
+        const char *prefs; // NULL: no file
+        std::string server, statics;
+    } cases[] = {
+        {NULL, closed, closed},
+        {" { } ", closed, closed},
+        {"{\"dateformat\": 3}", closed, closed},
+        {"{\"server_host\": \"127.0.0.1:7\"}", "127.0.0.1:7", closed},
+        {"{\"static_host\": \"127.0.0.1:8\", \"server_host\": \"127.0.0.1:7\"}", "127.0.0.1:7",
+         "127.0.0.1:8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prefs ? c.prefs : "(no file)");
+        remove((dir + "/grovix.pref").c_str());
+        if (c.prefs) {
+            ASSERT_TRUE(program_write_file(dir + "/grovix.pref", c.prefs));
+        }
+        start({});
+        ASSERT_FALSE(find_window().empty()) << read_file("stderr.txt");
+        kill(pid, SIGTERM);
+        ASSERT_EQ(wait_exit(20), 0);
+        std::string text = read_file("grovix.pref");
+        cJSON *root = cJSON_Parse(text.c_str());
+        ASSERT_NE(root, nullptr) << text;
+        const char *server = cJSON_GetStringValue(cJSON_GetObjectItem(root, "server_host"));
+        const char *statics = cJSON_GetStringValue(cJSON_GetObjectItem(root, "static_host"));
+        EXPECT_EQ(std::string(server ? server : ""), c.server) << text;
+        EXPECT_EQ(std::string(statics ? statics : ""), c.statics) << text;
+        if (c.prefs && strstr(c.prefs, "dateformat")) {
+            EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(root, "dateformat")), 3) << text;
+        }
+        cJSON_Delete(root);
+    }
 }
 
 // A signal acts as closing the window: the game shuts down normally.
