@@ -325,8 +325,9 @@ TEST_F(HttpClientTest, KeptRecordReusesItsConnectionForTheSameHost)
     EXPECT_EQ(req->state, http_state_compose);
     EXPECT_EQ(fetch_on(req, server().url("/connection"), &status), first);
     EXPECT_EQ(status, 200);
-    // Another host string (the same server by name) needs a new connection.
-    std::string other = "http://localhost:" + std::to_string(server().port) + "/connection";
+    // Another host string (the same server, written short) needs a new
+    // connection; it is numeric, so no name is looked up.
+    std::string other = "http://127.1:" + std::to_string(server().port) + "/connection";
     std::string third = fetch_on(req, other, &status);
     EXPECT_EQ(status, 200);
     EXPECT_NE(third, first);
