@@ -329,13 +329,17 @@ static int http_compose(http_request *req)
     return 1;
 }
 
-// Decimal or hexadecimal digits at text (after blanks) into *value; returns
-// 0 when the number passes limit. No digits read as 0.
-static int http_read_number(const char *text, int base, int limit, int *value)
+// Decimal or hexadecimal digits at text (after blanks) into *value. Text
+// without a digit, a sign, a number past limit, or anything but blanks after
+// the digits is refused with 0: a length or size the client cannot read
+// must not stand for 0, which would end the body early. With words_after
+// a blank may be followed by more text (the reason after a status code).
+static int http_read_number(const char *text, int base, int limit, int words_after, int *value)
 {
     while (*text == ' ' || *text == '\t')
         text++;
     long long v = 0;
+    const char *digits = text;
     for (;; text++) {
         int d;
         if (*text >= '0' && *text <= '9')
@@ -350,6 +354,13 @@ static int http_read_number(const char *text, int base, int limit, int *value)
         if (v > limit)
             return 0;
     }
+    if (text == digits)
+        return 0;
+    int ends_well = words_after && (*text == ' ' || *text == '\t');
+    while (*text == ' ' || *text == '\t')
+        text++;
+    if (*text && !ends_well)
+        return 0;
     *value = (int)v;
     return 1;
 }
@@ -395,10 +406,23 @@ static int http_append_line(http_request *req, const char *bytes, int count)
     return 1;
 }
 
+// An interim (1xx) reply has no body, whatever its header lines say; its
+// lengths and codings are not those of the reply that follows it.
+static int http_is_interim(const http_request *req)
+{
+    return req->status >= 100 && req->status <= 199;
+}
+
 // The end of a header block, or the line break after a chunk's data.
 static void http_handle_empty_line(http_request *req)
 {
-    if (!req->header_ended && req->status != 100) {
+    if (!req->header_ended && http_is_interim(req)) {
+        req->content_length = 0;
+        req->has_content_length = 0;
+        req->chunked = 0;
+        return;
+    }
+    if (!req->header_ended) {
         req->header_ended = 1;
         // Chunked coding overrides a length; a reply with neither framing
         // has no body we can delimit, so its connection cannot be reused.
@@ -409,7 +433,7 @@ static void http_handle_empty_line(http_request *req)
     }
     req->bytes_left = req->content_length;
     req->expect_chunk_size = req->chunked;
-    if (req->bytes_left == 0 && !req->chunked && req->status != 100)
+    if (req->bytes_left == 0 && !req->chunked)
         req->state = http_state_done;
 }
 
@@ -422,7 +446,7 @@ static void http_handle_line(http_request *req)
         if (semicolon)
             *semicolon = 0;
         int size;
-        if (!http_read_number(line, 16, http_body_limit - req->reply_length, &size)) {
+        if (!http_read_number(line, 16, http_body_limit - req->reply_length, 0, &size)) {
             http_fail(req, http_status_malformed_response);
             return;
         }
@@ -441,14 +465,14 @@ static void http_handle_line(http_request *req)
             return;
         }
         int status = 0;
-        if (!http_read_number(blank + 1, 10, 999999, &status)) {
+        if (!http_read_number(blank + 1, 10, 999999, 1, &status)) {
             http_fail(req, http_status_malformed_response);
             return;
         }
         req->status = status;
     } else if (strncmp(line, "Content-Length: ", 16) == 0) {
         int length;
-        if (!http_read_number(line + 16, 10, http_body_limit, &length)) {
+        if (!http_read_number(line + 16, 10, http_body_limit, 0, &length)) {
             http_fail(req, http_status_malformed_response);
             return;
         }

@@ -54,6 +54,17 @@ static int login_read_count(const char *text)
     return (int)v;
 }
 
+// The id and the key go into header lines and the preferences file: only
+// visible ASCII, which both carry as it is. A CR or LF would make every
+// later signed request refuse to be sent.
+static int login_token_is_clean(const char *from, const char *to)
+{
+    for (const unsigned char *p = (const unsigned char *)from; p < (const unsigned char *)to; p++)
+        if (*p < 0x21 || *p > 0x7E)
+            return 0;
+    return 1;
+}
+
 int online_read_login_reply(int status, const char *reply)
 {
     int result = online_login_ok;
@@ -73,6 +84,10 @@ int online_read_login_reply(int status, const char *reply)
     if (!key_end) {
         online_sign_out();
         return online_login_incomplete;
+    }
+    if (!login_token_is_clean(id, id_end) || !login_token_is_clean(id_end + 1, key_end)) {
+        online_sign_out();
+        return online_login_refused;
     }
     login_set_field(session.user_id, id, id_end);
     login_set_field(session.session_key, id_end + 1, key_end);

@@ -8,7 +8,8 @@ enum online_login_result {
     online_login_ok = 0,         // signed in
     online_login_incomplete = 1, // an "OK " line without id or key: signed out, no message
     online_login_no_reply = 2,   // status 200 without a body: "Unspecified Error"
-    online_login_refused = 3,    // status 200 with another text: shown as it is
+    online_login_refused = 3,    // status 200 with another text, or an id or key holding
+                                 // anything but visible ASCII: shown as it is
     online_login_failed = 4,     // another status: its code and reason text
 };
 

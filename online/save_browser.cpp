@@ -553,11 +553,9 @@ static int draw_tags(browser_state *b, int mx, int my)
             n = (int)sizeof(tag) - 1;
         memcpy(tag, search_tags[i], (size_t)n);
         tag[n] = 0;
-        int level = 127 + 128 * search_tag_counts[i] / first;
-        if (level > 255)
-            level = 255;
-        if (level < 0)
-            level = 0;
+        // The counts come from the server: 64 bits hold 128 times any of them.
+        long long wide = 127 + 128LL * search_tag_counts[i] / first;
+        int level = wide > 255 ? 255 : wide < 0 ? 0 : (int)wide;
         int cx = 51 + 102 * column, w = gfx_measure_text(tag);
         int over = mx >= cx - w / 2 && mx <= cx - w / 2 + w && my >= y && my <= y + 11;
         if (over) {

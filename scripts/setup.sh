@@ -14,6 +14,7 @@ packages=(
   libfftw3-dev:amd64 libgtest-dev:amd64
   libx11-dev:i386
   xvfb xauth x11-utils imagemagick xdotool
+  util-linux iproute2
   clang
 )
 

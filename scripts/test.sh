@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the plain build, the release build, then
-# the sanitizer build.
+# the sanitizer build. Everything after the set-up runs in a network namespace
+# of its own that has only loopback, so no test can look a name up or reach
+# anything but 127.0.0.1.
 set -euo pipefail
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+export PATH="$PATH:/usr/sbin:/sbin"
+
+if [ "${GROVIX_TEST_NAMESPACE:-}" != 1 ]; then
+  # The set-up needs the network for apt.
+  bash scripts/setup.sh
+  # Root makes the namespace itself; anyone else inside a user namespace of
+  # their own, in which they stand as root.
+  isolate=(unshare -n)
+  [ "$(id -u)" -eq 0 ] || isolate=(unshare -rn)
+  exec env GROVIX_TEST_NAMESPACE=1 "${isolate[@]}" \
+    sh -c 'ip link set lo up && exec bash "$0" "$@"' "$self" "$@"
+fi
+if [ "$(ip -o link show | awk -F': ' '{print $2}')" != lo ]; then
+  echo "test.sh: the tests must run where only loopback exists" >&2
+  exit 1
+fi
 
 jobs=$(nproc)
 run_suite() {

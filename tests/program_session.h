@@ -105,12 +105,49 @@ inline int program_remove_dir(const std::string &dir)
     return system(rm.c_str()) == 0;
 }
 
+// Where the program tests send the save server's and the static host's
+// requests: a port on 127.0.0.1 that nothing listens on, so the start-up
+// checks fail at once and no name is ever looked up.
+inline const char *program_closed_host(void)
+{
+    return "127.0.0.1:1";
+}
+
+// Points both hosts of the preferences file in dir at program_closed_host,
+// unless the file names them itself; a file that is not a JSON object is
+// left as the test wrote it.
+inline void program_point_hosts_at_loopback(const std::string &dir)
+{
+    const std::string path = dir + "/grovix.pref";
+    std::string text = program_read_file(path);
+    size_t open = text.find_first_not_of(" \t\r\n");
+    if (open == std::string::npos) {
+        text = "{}";
+        open = 0;
+    }
+    if (text[open] != '{')
+        return;
+    std::string added;
+    for (const char *key : {"server_host", "static_host"})
+        if (text.find(std::string("\"") + key + "\"") == std::string::npos)
+            added += std::string("\"") + key + "\": \"" + program_closed_host() + "\", ";
+    if (added.empty())
+        return;
+    size_t next = text.find_first_not_of(" \t\r\n", open + 1);
+    if (next == std::string::npos || text[next] == '}')
+        added.resize(added.size() - 2); // no member follows
+    text.insert(open + 1, added);
+    program_write_file(path, text);
+}
+
 // Forks the program in dir with the arguments, its standard output and
 // error going to dir/stdout.txt and dir/stderr.txt and the NAME, value pairs
-// of env set for it alone. The child's pid, or -1.
+// of env set for it alone, its server hosts on loopback. The child's pid,
+// or -1.
 inline pid_t program_spawn(const std::string &dir, std::vector<std::string> args,
                            const std::vector<std::pair<std::string, std::string>> &env)
 {
+    program_point_hosts_at_loopback(dir);
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)

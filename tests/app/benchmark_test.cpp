@@ -342,6 +342,7 @@ struct BenchmarkProgramTest : testing::Test {
     // its exit status (-1 when it did not exit normally).
     std::string run(const std::string &args, int *status)
     {
+        program_point_hosts_at_loopback(dir);
         return program_output("cd " + dir + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                                   program_path() + " " + args + " 2>/dev/null",
                               status);

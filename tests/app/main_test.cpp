@@ -1,9 +1,12 @@
 // The programs themselves, run under a private Xvfb: the window, its caption
-// and size at both scales, the intro text, quitting, and the processor check.
+// and size at both scales, the intro text, quitting, the processor check,
+// and the server hosts every program test gives them.
 #include <gtest/gtest.h>
 
+#include <cjson/cJSON.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -144,6 +147,60 @@ TEST_F(ProgramTest, UnsupportedProcessorShowsTheMessageAndFails)
         status = wait_exit(1);
     }
     EXPECT_EQ(status, 1);
+}
+
+// No program test may look a server name up: whatever preferences a test
+// starts the program with, its start-up version check looks up only
+// 127.0.0.1, and the hosts it writes back are there, unless the test chose
+// its own.
+TEST_F(ProgramTest, ProgramTestsLookUpNoServerName)
+{
+    const std::string closed = program_closed_host();
+    struct {
+        const char *prefs; // NULL: no file
+        std::string server, statics;
+    } cases[] = {
+        {NULL, closed, closed},
+        {" { } ", closed, closed},
+        {"{\"dateformat\": 3}", closed, closed},
+        {"{\"server_host\": \"127.0.0.1:7\"}", "127.0.0.1:7", closed},
+        {"{\"static_host\": \"127.0.0.1:8\", \"server_host\": \"127.0.0.1:7\"}", "127.0.0.1:7",
+         "127.0.0.1:8"},
+    };
+    const char *asan = getenv("ASAN_OPTIONS");
+    // The sanitizer runtime would insist on being loaded first.
+    std::string asan_options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    const std::string log = dir + "/lookups.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prefs ? c.prefs : "(no file)");
+        remove((dir + "/grovix.pref").c_str());
+        remove(log.c_str());
+        if (c.prefs) {
+            ASSERT_TRUE(program_write_file(dir + "/grovix.pref", c.prefs));
+        }
+        pid = program_spawn(dir, {},
+                            {{"LD_PRELOAD", GROVIX_LOOKUP_LOG_LIBRARY},
+                             {"GROVIX_LOOKUP_LOG", log},
+                             {"ASAN_OPTIONS", asan_options}});
+        ASSERT_GT(pid, 0);
+        ASSERT_FALSE(find_window().empty()) << read_file("stderr.txt");
+        for (int k = 0; k < 100 && program_read_file(log).empty(); k++)
+            xvfb_display::sleep_ms(50);
+        kill(pid, SIGTERM);
+        ASSERT_EQ(wait_exit(20), 0);
+        EXPECT_EQ(program_read_file(log), "127.0.0.1\n") << "the version check's lookup";
+        std::string text = read_file("grovix.pref");
+        cJSON *root = cJSON_Parse(text.c_str());
+        ASSERT_NE(root, nullptr) << text;
+        const char *server = cJSON_GetStringValue(cJSON_GetObjectItem(root, "server_host"));
+        const char *statics = cJSON_GetStringValue(cJSON_GetObjectItem(root, "static_host"));
+        EXPECT_EQ(std::string(server ? server : ""), c.server) << text;
+        EXPECT_EQ(std::string(statics ? statics : ""), c.statics) << text;
+        if (c.prefs && strstr(c.prefs, "dateformat")) {
+            EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(root, "dateformat")), 3) << text;
+        }
+        cJSON_Delete(root);
+    }
 }
 
 // A signal acts as closing the window: the game shuts down normally.

@@ -343,6 +343,7 @@ TEST_F(DesktopInstall, CtrlIInTheProgramInstallsItsOwnPath)
     path.restore();
     xvfb_display x;
     ASSERT_EQ(x.start("1024x768x24"), 1);
+    program_point_hosts_at_loopback(work);
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(work.c_str()) != 0)

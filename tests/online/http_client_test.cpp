@@ -205,6 +205,82 @@ TEST_F(HttpClientTest, RepliesEndAsTheirFramingSays)
     }
 }
 
+// The test server's address that sends these reply bytes as they are and
+// then closes the connection.
+std::string raw_reply_url(http_test_server &server, const std::string &bytes)
+{
+    std::string encoded;
+    for (unsigned char c : bytes) {
+        char hex[4];
+        snprintf(hex, sizeof(hex), "%%%02X", c);
+        encoded += hex;
+    }
+    return server.url("/raw?r=" + encoded);
+}
+
+TEST_F(HttpClientTest, NumbersWithoutDigitsOrWithMoreAreMalformed)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    struct {
+        std::string reply;
+        int status;
+        const char *body;
+    } cases[] = {
+        {ok + "Content-Length: -5\r\n\r\nhello", 603, ""},
+        {ok + "Content-Length: +5\r\n\r\nhello", 603, ""},
+        {ok + "Content-Length: \r\n\r\nhello", 603, ""},
+        {ok + "Content-Length: 5x\r\n\r\nhello", 603, ""},
+        {ok + "Content-Length: 0x5\r\n\r\nhello", 603, ""},
+        {ok + "Content-Length: 5 5\r\n\r\nhello", 603, ""},
+        {chunked + "-5\r\nhello\r\n0\r\n\r\n", 603, ""},
+        {chunked + "zz\r\nhello\r\n0\r\n\r\n", 603, ""},
+        {chunked + "\r\nhello\r\n0\r\n\r\n", 603, ""},
+        {chunked + "4\r\nWiki\r\nzz\r\n0\r\n\r\n", 603, "Wiki"},
+        {chunked + "4\r\nWiki\r\n;ext\r\n0\r\n\r\n", 603, "Wiki"},
+        {"HTTP/1.1 abc OK\r\nContent-Length: 2\r\n\r\nok", 603, ""},
+        {"HTTP/1.1 -200 OK\r\nContent-Length: 2\r\n\r\nok", 603, ""},
+        {"HTTP/1.1 200OK\r\nContent-Length: 2\r\n\r\nok", 603, ""},
+        // Blanks around the digits, upper-case hexadecimal, an extension and
+        // a status line without a reason still read.
+        {ok + "Content-Length:  5 \r\n\r\nhello", 200, "hello"},
+        {chunked + "1A \r\nabcdefghijklmnopqrstuvwxyz\r\n5;x=1\r\nhello\r\n0\r\n\r\n", 200,
+         "abcdefghijklmnopqrstuvwxyzhello"},
+        {"HTTP/1.1 404\r\nContent-Length: 2\r\n\r\nno", 404, "no"},
+    };
+    for (const auto &c : cases) {
+        outcome o = fetch(raw_reply_url(server(), c.reply));
+        EXPECT_EQ(o.status, c.status) << c.reply;
+        EXPECT_EQ(o.body, c.body) << c.reply;
+    }
+}
+
+TEST_F(HttpClientTest, InterimRepliesHaveNoBody)
+{
+    const std::string final_reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    struct {
+        std::string reply;
+        int status;
+        bool has_body;
+        const char *body;
+    } cases[] = {
+        // The interim length must not swallow the final status line.
+        {"HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\n" + final_reply, 200, true, "ok"},
+        {"HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\n"
+         "Transfer-Encoding: chunked\r\n\r\n" + final_reply,
+         200, true, "ok"},
+        // Nor does it frame the final reply, which has no framing of its own.
+        {"HTTP/1.1 100 Continue\r\nContent-Length: 2\r\n\r\nHTTP/1.1 200 OK\r\n\r\nok", 200,
+         false, ""},
+    };
+    for (const auto &c : cases) {
+        outcome o = fetch(raw_reply_url(server(), c.reply));
+        EXPECT_EQ(o.status, c.status) << c.reply;
+        EXPECT_EQ(o.has_body, c.has_body) << c.reply;
+        EXPECT_EQ(o.body, c.body) << c.reply;
+    }
+}
+
 TEST_F(HttpClientTest, ProgressCountsTheBody)
 {
     http_request *req = http_start_request(NULL, server().url("/length").c_str(), NULL, 0, 1);
@@ -249,8 +325,9 @@ TEST_F(HttpClientTest, KeptRecordReusesItsConnectionForTheSameHost)
     EXPECT_EQ(req->state, http_state_compose);
     EXPECT_EQ(fetch_on(req, server().url("/connection"), &status), first);
     EXPECT_EQ(status, 200);
-    // Another host string (the same server by name) needs a new connection.
-    std::string other = "http://localhost:" + std::to_string(server().port) + "/connection";
+    // Another host string (the same server, written short) needs a new
+    // connection; it is numeric, so no name is looked up.
+    std::string other = "http://127.1:" + std::to_string(server().port) + "/connection";
     std::string third = fetch_on(req, other, &status);
     EXPECT_EQ(status, 200);
     EXPECT_NE(third, first);

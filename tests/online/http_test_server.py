@@ -23,7 +23,11 @@ and routes them by path). Paths:
   /__set__/P?status=S&body=B&delay=D   later requests of path P get status
                   S and body B (percent-encoded; body "-" means no body at
                   all), after D seconds (default 0)
+  /__set__/P?raw=B    later requests of path P get the bytes B
+                  (percent-encoded) as they are, then the connection closes
+  /__unset__/P    later requests of path P get their usual answer again
   /__last__       the raw bytes of the last request not made to /__*
+  /raw?r=B        the bytes B (percent-encoded) as they are, then close
   /Login.api      the save server's sign-in: user "alice" with password
                   "sesame" gets "OK 1234 key5678 3 MOD", any other name or
                   password "Incorrect username or password"
@@ -107,9 +111,15 @@ def answer(conn, raw, number):
         # latin-1 keeps every percent-encoded byte as it is: bodies may be binary.
         q = urllib.parse.parse_qs(query, keep_blank_values=True, encoding="latin-1")
         body = q.get("body", [""])[0]
+        raw = q["raw"][0].encode("latin-1") if "raw" in q else None
         with lock:
             canned[path[len("/__set__"):]] = (int(q.get("status", ["200"])[0]), body,
-                                              float(q.get("delay", ["0"])[0]))
+                                              float(q.get("delay", ["0"])[0]), raw)
+        conn.sendall(reply(200, b""))
+        return True
+    if path.startswith("/__unset__/"):
+        with lock:
+            canned.pop(path[len("/__unset__"):], None)
         conn.sendall(reply(200, b""))
         return True
     if path == "/__last__":
@@ -121,13 +131,20 @@ def answer(conn, raw, number):
         last_request[0] = raw
         entry = canned.get(path)
     if entry is not None:
-        status, body, delay = entry
+        status, body, delay, raw = entry
         time.sleep(delay)
+        if raw is not None:
+            conn.sendall(raw)
+            return False
         if body == "-":
             conn.sendall(b"HTTP/1.1 %d X\r\nContent-Length: 0\r\n\r\n" % status)
         else:
             conn.sendall(reply(status, body.encode("latin-1")))
         return True
+    if path == "/raw":
+        # Reply shapes the client must refuse or read with care.
+        conn.sendall(urllib.parse.unquote_to_bytes(query.partition("r=")[2]))
+        return False
     if path == "/echo":
         conn.sendall(reply(200, raw))
     elif path == "/length":

@@ -48,6 +48,16 @@ TEST(LoginReplyTest, RepliesSetTheSession)
         {200, "OK 12", online_login_incomplete, "", "", 0, 0, 0},
         {200, "OK ", online_login_incomplete, "", "", 0, 0, 0},
         {200, "OK", online_login_refused, "", "", 0, 0, 0},
+        // An id or key that a header line or the preferences cannot carry.
+        {200, "OK 12\r\n34 key 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 12\n34 key 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 12 ke\ry 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 12 key\n 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 1\t2 key 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 12 k\x01y 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 12 k\x7Fy 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 12 k\xC3\xA9y 3", online_login_refused, "", "", 0, 0, 0},
+        {200, "OK 1!~2 k-_.=y 3", online_login_ok, "1!~2", "k-_.=y", 3, 0, 0},
         {200, "Wrong password", online_login_refused, "", "", 0, 0, 0},
         {200, NULL, online_login_no_reply, "", "", 0, 0, 0},
         {503, "OK 12 key 3", online_login_failed, "", "", 0, 0, 0},
@@ -240,6 +250,35 @@ TEST_F(LoginDialog, LayoutOfTheDialog)
     gfx_draw_text(ref.data(), 229, 216, "\x84", 255, 255, 255, 255);
     EXPECT_TRUE(same_pixels(seen.data(), ref.data(), 227, 194, 14, 12));
     EXPECT_TRUE(same_pixels(seen.data(), ref.data(), 227, 214, 14, 12));
+}
+
+// A server whose sign-in reply holds a line break in the id: the player
+// stays signed out, is told, and no such id reaches the preferences.
+TEST_F(LoginDialog, ReplyWithALineBreakInTheIdSignsOut)
+{
+    auto get = [](const std::string &path) {
+        int s = 0;
+        free(http_get_with_auth(http_test_server::get().url(path).c_str(), NULL, NULL, NULL, &s,
+                                NULL));
+        return s;
+    };
+    ASSERT_EQ(get("/__set__/Login.api?status=200&body=OK%2012%0D%0A34%20key5678%203"), 200);
+    remove(prefs_file);
+    bool closed = login("type --delay 60 alice;key Tab;type --delay 60 sesame;key Return;"
+                        "sleep 0.5;key Return");
+    std::vector<uint32_t> seen = window_picture();
+    EXPECT_EQ(get("/__unset__/Login.api"), 200);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(session.signed_in, 0);
+    EXPECT_STREQ(session.user_id, "");
+    EXPECT_STREQ(session.session_key, "");
+    ASSERT_TRUE(prefs_written());
+    std::string written = program_read_file(prefs_file);
+    EXPECT_EQ(written.find("key5678"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"user\""), std::string::npos) << written;
+    int h = gfx_measure_wrapped_text("OK 12\r\n34 key5678 3", 224);
+    int top = 192 - (h + 52) / 2;
+    EXPECT_TRUE(text_shown(seen, 194, top + 8, "Error:", 255, 64, 32));
 }
 
 TEST_F(LoginDialog, EscapeFirstLeavesTheBoxThenTheDialog)

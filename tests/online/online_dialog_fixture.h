@@ -100,6 +100,20 @@ struct OnlineDialog : DialogX11 {
     {
         answer(path, status, bytes_t(body.begin(), body.end()));
     }
+    // Later requests of path get these reply bytes as they are.
+    void answer_raw(const std::string &path, const std::string &reply)
+    {
+        std::string encoded;
+        for (unsigned char c : reply) {
+            char hex[4];
+            snprintf(hex, sizeof(hex), "%%%02X", c);
+            encoded += hex;
+        }
+        int s = 0;
+        free(http_get_with_auth(server().url("/__set__" + path + "?raw=" + encoded).c_str(), NULL,
+                                NULL, NULL, &s, NULL));
+        ASSERT_EQ(s, 200);
+    }
     std::string last_request()
     {
         int s = 0, length = 0;

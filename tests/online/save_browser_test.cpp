@@ -145,6 +145,41 @@ TEST_F(SaveBrowser, FrontPageLeavesTheFirstRowToThePopularTags)
     EXPECT_TRUE(same_pixels(shown.data(), name.data(), 20, 203, 80, 10));
 }
 
+TEST_F(SaveBrowser, TagCountsOfAnySizeGiveGreysInRange)
+{
+    // The first tag's count divides the others; a first count below 1
+    // counts as 1.
+    struct tag_case {
+        const char *name;
+        int count, level;
+    };
+    const std::vector<tag_case> cases[] = {
+        {{"big", 2147483647, 255}, {"low", -2147483647 - 1, 0}, {"one", 1, 127}},
+        {{"one", 1, 255}, {"big", 2147483647, 255}, {"neg", -5, 0}},
+        {{"neg", -3, 0}, {"two", 2, 255}, {"zero", 0, 127}},
+    };
+    online_browser_set_search("");
+    cache_all(2);
+    for (const auto &tags : cases) {
+        std::string reply;
+        for (const tag_case &t : tags)
+            reply += std::string("TAG ") + t.name + " " + std::to_string(t.count) + "\n";
+        SCOPED_TRACE(reply);
+        answer("/Search.api", 200, reply + rows(2));
+        EXPECT_EQ(browse("sleep 1.5;key Escape"), 0);
+        std::vector<uint32_t> shown = window_picture();
+        const char *title = "Popular tags:";
+        auto ref = text_picture(306 - gfx_measure_text(title) / 2, 49, title, 255, 192, 64);
+        for (size_t k = 0; k < tags.size(); k++) {
+            const tag_case &t = tags[k];
+            int cx = 51 + 102 * (int)k;
+            gfx_draw_text(ref.data(), cx - gfx_measure_text(t.name) / 2, 62, t.name, t.level,
+                          t.level, t.level, 255);
+        }
+        EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 0, 49, 400, 23));
+    }
+}
+
 TEST_F(SaveBrowser, TypingWaitsAndEnterSearchesAtOnce)
 {
     cache_all(2);

@@ -163,6 +163,9 @@ TEST_F(SaveView, FailedDownloadsEndTheViewWithTheirMessage)
     answer("/61.info", 200, info_text);
     answer("/62.cgs", 200, "not a save at all");
     answer("/62.info", 200, info_text);
+    // A length without digits is no empty save.
+    answer_raw("/64.cgs", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello");
+    answer("/64.info", 200, info_text);
     std::string not_found = std::string("404 ") + http_get_status_text(404);
     struct {
         const char *id, *static_host;
@@ -172,6 +175,7 @@ TEST_F(SaveView, FailedDownloadsEndTheViewWithTheirMessage)
         {"60", NULL, "Save info not found"},
         {"61", NULL, "Save data is empty (may be corrupt)"},
         {"62", NULL, "Save may be from a newer version"},
+        {"64", NULL, std::string("603 ") + http_get_status_text(603)},
         {"63", "127.0.0.1:1", ""}, // refused: a client code with its reason
     };
     for (const auto &c : cases) {

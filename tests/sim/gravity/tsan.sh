@@ -9,7 +9,7 @@ out=${1:-$root/build/tsan}
 shift || true
 mkdir -p "$out"
 g++ -std=c++17 -g -O1 -fsanitize=thread -Wall -Wextra -Wno-unused-parameter -I"$root" \
-  "$root"/sim/gravity/*.cpp "$root"/app/util.cpp "$root"/tests/test_main.cpp \
+  "$root"/sim/gravity/*.cpp "$root"/base/util.cpp "$root"/tests/test_main.cpp \
   "$root"/tests/sim/gravity/*_test.cpp \
   "$root"/tests/sim/gravity/gravity_tsan_support.cpp \
   -lfftw3f -lgtest -pthread -o "$out/test_gravity_tsan"
