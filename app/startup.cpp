@@ -288,6 +288,7 @@ int app_main(int argc, char **argv)
     // A benchmark runs unwatched: a save's warning must not wait for a click.
     if (benchmark_mode)
         ui_dialogs_unattended = 1;
+    ui_confirm_hook = ui_show_confirm_dialog;
 
     air_init_kernel();
     stamp_list_load();
