@@ -305,6 +305,9 @@ int app_main(int argc, char **argv)
     render_init_fire_gradients();
     // The processor check of this point ran at the start of main.
     app_start_startup_requests();
+    // A figure the start-up script creates is present before any frame
+    // could set its element from the right tool.
+    app_update_player_elements();
     script_run_string("dofile(\"autorun.lua\")");
     app_restore_tabs();
     if (benchmark_mode) {
