@@ -323,6 +323,9 @@ int app_run_frame(void)
 void app_run_frame_loop(void)
 {
     brush_rx = brush_ry = 2;
+    // The end of each frame sets the figures' element for the next frame;
+    // the first frame's spawn point, step hooks and brush need it already.
+    app_update_player_elements();
     autosave_last = frame_limiter.last_tick;
     idle_x = mouse_sim_x;
     idle_y = mouse_sim_y;

@@ -288,6 +288,7 @@ int app_main(int argc, char **argv)
     // A benchmark runs unwatched: a save's warning must not wait for a click.
     if (benchmark_mode)
         ui_dialogs_unattended = 1;
+    ui_confirm_hook = ui_show_confirm_dialog;
 
     air_init_kernel();
     stamp_list_load();
@@ -304,6 +305,9 @@ int app_main(int argc, char **argv)
     render_init_fire_gradients();
     // The processor check of this point ran at the start of main.
     app_start_startup_requests();
+    // A figure the start-up script creates is present before any frame
+    // could set its element from the right tool.
+    app_update_player_elements();
     script_run_string("dofile(\"autorun.lua\")");
     app_restore_tabs();
     if (benchmark_mode) {

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "online/update.h"
+
 extern char **environ;
 
 static const char mime_package[] =
@@ -223,16 +225,6 @@ uint8_t *util_build_save_icon(int side, size_t *size)
 
 // --- Files and tools ----------------------------------------------------------
 
-// The program's own absolute path, or 0.
-static int own_path(char *out, size_t cap)
-{
-    ssize_t n = readlink("/proc/self/exe", out, cap - 1);
-    if (n <= 0 || (size_t)n >= cap - 1)
-        return 0;
-    out[n] = 0;
-    return out[0] == '/';
-}
-
 static int write_new_file(const char *path, const void *data, size_t n)
 {
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -359,12 +351,15 @@ static int run_tools(const install_files *f, int first, int last)
 
 int util_install_desktop_integration(void)
 {
-    char self[PATH_MAX];
-    if (!own_path(self, sizeof(self))) {
+    // The entry must name the program absolutely to be run from anywhere.
+    char *self = update_get_executable_path();
+    if (!self || self[0] != '/') {
         fprintf(stderr, "desktop integration: cannot find the program's own path\n");
+        free(self);
         return 0;
     }
     char *entry = util_build_desktop_entry(self);
+    free(self);
     if (!entry) {
         fprintf(stderr, "desktop integration: the program's path cannot go into a desktop entry\n");
         return 0;

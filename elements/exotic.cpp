@@ -22,6 +22,7 @@ enum {
 };
 
 static const float exot_freezes_below = 273.15f;
+static const float warp_hot_temp = 10000.0f;
 
 // Elements an excited EXOT never takes the form of.
 static int exot_keeps_clear_of(int e)
@@ -133,8 +134,8 @@ int warp_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
 {
     particle *p = &parts[i];
     if (p->tmp2 > warp_hot_charge) {
-        // Hottest the simulation holds.
-        p->temp = 9999.0f;
+        // Above the 9999 K that heat exchange keeps, unclamped.
+        p->temp = warp_hot_temp;
         *burn_cell_pressure(x, y) += (float)(p->tmp2 / 5000);
         if (util_rand() % 100 < 2)
             sim_create_particle(create_unchecked, x, y, EL_ELEC);

@@ -3,7 +3,6 @@
 // electron; hydrogen at low pressure burns with a flame instead.
 #include "elements/fusion.h"
 
-#include "base/util.h"
 #include "base/util_random.h"
 #include "elements/burning.h"
 #include "sim/element_table.h"
@@ -24,11 +23,6 @@ static const float hygn_pressure = 50.0f;
 static const float hygn_burns_below = 45.0f;
 static const float hygn_hydrogenates_above = 8.0f;
 
-static float fusion_clamp_temp(float t)
-{
-    return util_clamp_float(t, 0.0f, 9999.0f);
-}
-
 // One product at a random adjacent pixel, placed even on an occupied one.
 static int fusion_emit(int x, int y, int t, float temp)
 {
@@ -42,11 +36,12 @@ static int fusion_emit(int x, int y, int t, float temp)
 
 // Particle i becomes `product` and its products fly out; electron_odds is
 // the n of the electron's 1-in-n chance. Its own heat rises by heat_gain
-// plus up to 499. 0 when the product could not be created (nothing changes).
+// plus up to 499, unclamped like the products' heat. 0 when the product
+// could not be created (nothing changes).
 static int fusion_fuse(int i, int x, int y, int product, int electron_odds, int photon_colour,
                        float heat_gain, float pressure_gain)
 {
-    float t = fusion_clamp_temp(parts[i].temp);
+    float t = parts[i].temp;
     if (sim_create_particle(i, x, y, product) < 0)
         return 0;
     fusion_emit(x, y, EL_NEUT, t);
@@ -58,7 +53,7 @@ static int fusion_fuse(int i, int x, int y, int product, int electron_odds, int 
     k = fusion_emit(x, y, EL_PLSM, t);
     if (k >= 0)
         parts[k].tmp |= plsm_no_burn;
-    parts[i].temp = fusion_clamp_temp((float)(util_rand() % 500) + t + heat_gain);
+    parts[i].temp = (float)(util_rand() % 500) + t + heat_gain;
     *burn_cell_pressure(x, y) += pressure_gain;
     return 1;
 }
@@ -86,7 +81,7 @@ static void hygn_burn(int i, int x, int y, int j, int e)
         parts[j].tmp |= 1;
     }
     if (sim_create_particle(i, x, y, EL_FIRE) >= 0) {
-        parts[i].temp = fusion_clamp_temp(parts[i].temp + (float)(util_rand() % 250));
+        parts[i].temp += (float)(util_rand() % 250);
         parts[i].tmp |= 1;
     }
     *burn_cell_pressure(x, y) += 0.1f;

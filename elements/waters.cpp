@@ -11,8 +11,11 @@ enum {
     fire_life = 4,
     co2_from_bubw = 5,
     bubw_jitter_rest = 20,
-    fusion_temp_out = 9999, // the product is as hot as a temperature may be
 };
+
+// Fusion heat, stored unclamped above the 9999 K that heat exchange keeps:
+// the readers of temperatures clamp for themselves.
+static const float co2_fusion_temp = 15000.0f;
 
 static const float rubidium_warm = 285.15f;
 static const float dstw_rubidium_warm = 12.0f;
@@ -249,7 +252,7 @@ static void co2_emit_beside(int x, int y, int t)
     int rx = util_rand() % 3;
     int k = sim_create_particle(create_unchecked, x - 1 + rx, y - 1 + ry, t);
     if (k >= 0)
-        parts[k].temp = fusion_temp_out;
+        parts[k].temp = co2_fusion_temp;
 }
 
 // Very hot CO2 under great pressure fuses into oxygen, throwing a neutron.
@@ -259,7 +262,7 @@ static void co2_fuse(int i, int x, int y)
     co2_emit_beside(x, y, EL_NEUT);
     if (util_rand() % 50 == 0)
         co2_emit_beside(x, y, EL_ELEC);
-    parts[i].temp = fusion_temp_out;
+    parts[i].temp = co2_fusion_temp;
     *water_cell_pressure(x, y) += 100.0f;
 }
 

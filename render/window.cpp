@@ -9,7 +9,7 @@
 
 #include "render/frame_buffer.h"
 #include "render/window_x11.h"
-#include "ui/dialogs.h"
+#include "ui/confirm_hook.h"
 #include "ui/ui_state.h"
 
 int window_scale = 1;
@@ -117,6 +117,9 @@ static int window_init_video(void)
 
 int gfx_open_window(void)
 {
+    // A video system started by this opening shows no window yet, so its
+    // size is the desktop's, even after an SDL_Quit (which tests do).
+    int fresh_video = !SDL_WasInit(SDL_INIT_VIDEO);
     if (!window_init_video())
         return 0;
     window_too_large = 0;
@@ -127,7 +130,7 @@ int gfx_open_window(void)
         atexit(SDL_Quit);
         quit_registered = 1;
     }
-    if (!window_opened_once) {
+    if (!window_opened_once || fresh_video) {
         const SDL_VideoInfo *info = SDL_GetVideoInfo();
         desktop_width = info ? info->current_w : 0;
         desktop_height = info ? info->current_h : 0;
@@ -156,9 +159,8 @@ int gfx_set_window_mode(int scale, int kiosk)
     if (gfx_open_window()) {
         if (!window_too_large)
             return 1;
-        if (ui_show_confirm_dialog(video_buffer, "Confirm Size Change",
-                                   "Your screen is too large, press OK to keep the size change anyway",
-                                   "OK"))
+        if (ui_confirm(video_buffer, "Confirm Size Change",
+                       "Your screen is too large, press OK to keep the size change anyway", "OK"))
             return 1;
     }
     window_scale = old_scale;

@@ -17,8 +17,6 @@
 
 enum { box_text_width = 224 };
 
-int ui_dialogs_unattended;
-
 static void ui_report_unattended(const char *title, const char *message)
 {
     fprintf(stderr, "%s: %s\n", title, message);

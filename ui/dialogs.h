@@ -6,11 +6,8 @@
 
 #include <stdint.h>
 
-// Set by benchmark mode: nobody is there to answer, so the confirm, info and
-// error boxes write their text to standard error and return their default
-// at once (a confirm answers Cancel), and every other modal loop ends as
-// cancelled (ui/event_pump.h).
-extern int ui_dialogs_unattended;
+// ui_dialogs_unattended, and the hook through which lower layers confirm.
+#include "ui/confirm_hook.h"
 
 // 1 when the named button or Enter was chosen, 0 for Cancel, Escape or a
 // poll that returned 1 (quit, or the window closed).

@@ -18,7 +18,7 @@
 #include "render/window.h"
 #include "render/window_x11.h"
 #include "script/script_state.h"
-#include "ui/dialogs.h"
+#include "ui/confirm_hook.h"
 #include "ui/frame_limiter.h"
 #include "ui/ui_state.h"
 
@@ -90,8 +90,8 @@ static int ui_handle_key_press(const SDL_KeyboardEvent *key)
     else if (sym == key_minus)
         input_state.wheel--;
     if (sym == key_q && (input_state.modifiers & mod_ctrl)) {
-        if (ui_show_confirm_dialog(video_buffer, "You are about to quit",
-                                   "Are you sure you want to quit?", "Quit")) {
+        if (ui_confirm(video_buffer, "You are about to quit", "Are you sure you want to quit?",
+                       "Quit")) {
             input_state.quit_requested = 1;
             return 1;
         }

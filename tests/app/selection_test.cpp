@@ -370,6 +370,9 @@ protected:
     void SetUp() override
     {
         Selection::SetUp();
+        // The window must open on this display, not on a video system an
+        // earlier test started with the dummy driver.
+        SDL_Quit();
         ASSERT_EQ(x.start("800x600x24"), 1) << "Xvfb did not start";
         for (int tries = 0; tries < 200 && !hold; tries++) {
             hold = XOpenDisplay(x.name().c_str());

@@ -411,12 +411,15 @@ TEST_F(Shortcuts, UndoKeepsOnlyFramesBuffersStillOwned)
     parts[gone].frames = sim_alloc_frames(4);
     parts[kept].frames[2] = 77;
     app_take_undo_copy();
-    sim_kill_particle(gone);
+    // The new buffer is taken while the other still lives, so the two
+    // addresses differ whatever the allocator reuses later.
     int fresh = sim_create_particle(create_normal, 100, 100, EL_DUST);
     ASSERT_GE(fresh, 0);
     ASSERT_NE(fresh, kept);
+    ASSERT_NE(fresh, gone);
     int32_t *drawn = sim_alloc_frames(4);
     parts[fresh].frames = drawn;
+    sim_kill_particle(gone);
     key('z', lctrl);
     EXPECT_EQ(parts[gone].type, EL_DUST);
     EXPECT_EQ(parts[gone].frames, nullptr);
@@ -554,6 +557,11 @@ TEST_F(Shortcuts, CopyPasteTransformAndStampKeys)
     select_state = 0;
     select_action = select_stamp;
 
+    // Nothing copied or pasting: an earlier test may have left a copy.
+    app_drop_paste();
+    free(clipboard_save_data);
+    clipboard_save_data = NULL;
+    clipboard_save_ready = 0;
     ASSERT_GE(sim_create_particle(create_normal, 102, 101, EL_DUST), 0);
     key('v', lctrl);
     EXPECT_EQ(paste_active, 0) << "nothing copied yet";
@@ -569,10 +577,12 @@ TEST_F(Shortcuts, CopyPasteTransformAndStampKeys)
     key('r', lctrl);
     EXPECT_EQ(paste_w, 8) << "a quarter turn";
     EXPECT_EQ(paste_h, 16);
-    const uint8_t *before = paste_data;
+    // Compared by content: the new data may lie where the old was freed.
+    std::vector<uint8_t> before(paste_data, paste_data + paste_size);
     key('r', lctrl | lshift);
     EXPECT_EQ(paste_w, 8) << "a mirror keeps the size";
-    EXPECT_NE(paste_data, before) << "new data replaces the old";
+    EXPECT_NE(std::vector<uint8_t>(paste_data, paste_data + paste_size), before)
+        << "new data replaces the old";
     key(SDLK_RIGHT, lctrl);
     EXPECT_EQ(paste_active, 1);
     app_drop_paste();

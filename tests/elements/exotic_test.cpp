@@ -170,7 +170,7 @@ TEST_F(ExoticTest, OverchargedExoticMatterBecomesHotWarp)
             EXPECT_EQ(electrons, 0);
         }
         run(warp_update, w);
-        EXPECT_FLOAT_EQ(parts[w].temp, c.hot ? 9999.0f : element_table[EL_WARP].heat) << c.tmp2;
+        EXPECT_FLOAT_EQ(parts[w].temp, c.hot ? 10000.0f : element_table[EL_WARP].heat) << c.tmp2;
     }
 }
 

@@ -55,9 +55,11 @@ TEST_F(FusionTest, FusionThrowsOutItsProductsAndStaysBelow10000K)
         float heat_low, heat_high;
     } cases[] = {
         {EL_NBLE, 6000.0f, EL_CO2, 0xF800000, 7750.0f, 8249.0f},
-        {EL_NBLE, 9000.0f, EL_CO2, 0xF800000, 9999.0f, 9999.0f},
+        // Neither the products nor the fused particle are held to 9999 K.
+        {EL_NBLE, 9000.0f, EL_CO2, 0xF800000, 10750.0f, 11249.0f},
+        {EL_NBLE, 12000.0f, EL_CO2, 0xF800000, 13750.0f, 14249.0f},
         {EL_HYGN, 3000.0f, EL_NBLE, 0x7C0000, 3750.0f, 4249.0f},
-        {EL_HYGN, 9500.0f, EL_NBLE, 0x7C0000, 9999.0f, 9999.0f},
+        {EL_HYGN, 9500.0f, EL_NBLE, 0x7C0000, 10250.0f, 10749.0f},
     };
     for (const auto &c : cases) {
         int electrons = 0;

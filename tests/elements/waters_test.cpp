@@ -293,13 +293,13 @@ TEST_F(WatersTest, HotCompressedCarbonDioxideFuses)
     pressure_at(100, 100) = 250.0f;
     run_while(co2_update, g, EL_CO2, 1000);
     ASSERT_EQ(parts[g].type, EL_OXYG);
-    // Temperatures stay within 0..9999 here as everywhere.
-    EXPECT_FLOAT_EQ(parts[g].temp, 9999.0f);
+    // 15000 K, above the 9999 K that heat exchange keeps.
+    EXPECT_FLOAT_EQ(parts[g].temp, 15000.0f);
     EXPECT_FLOAT_EQ(pressure_at(100, 100), 350.0f);
     ASSERT_EQ(count(EL_NEUT), 1);
     for (int k = 0; k < max_parts; k++)
         if (parts[k].type == EL_NEUT || parts[k].type == EL_ELEC) {
-            EXPECT_FLOAT_EQ(parts[k].temp, 9999.0f);
+            EXPECT_FLOAT_EQ(parts[k].temp, 15000.0f);
             EXPECT_LE(abs(sim_round(parts[k].x) - 100), 1);
             EXPECT_LE(abs(sim_round(parts[k].y) - 100), 1);
         }

@@ -21,7 +21,10 @@
 #include "render/window.h"
 #include "render/window_x11.h"
 #include "render/zoom_window.h"
+#include "sim/element_table.h"
+#include "sim/frame_update.h"
 #include "sim/gravity/gravity.h"
+#include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
@@ -53,6 +56,52 @@ protected:
     uint32_t at(int x, int y) const { return target[y * screen_width + x]; }
     std::vector<uint32_t> target, source;
 };
+
+// Fusion heat (up to 15000 K, stored unclamped) in particles and in the
+// ambient heat, drawn in every render, colour, heat and display mode: every
+// reader that turns a temperature into a table entry must stay inside its
+// table (the sanitizer build checks the reads).
+TEST_F(FramePassesTest, FusionHeatDrawsInEveryModeInsideTheTables)
+{
+    const int hot[] = {EL_OXYG, EL_CO2, EL_WARP, EL_NBLE, EL_BRMT, EL_LAVA, EL_GLOW,
+                       EL_FILT, EL_QRTZ, EL_PLSM, EL_PHOT, EL_NEUT, EL_DUST};
+    int x = 100;
+    for (int t : hot) {
+        int i = sim_create_particle(create_unchecked, x, 100, t);
+        ASSERT_GE(i, 0) << t;
+        parts[i].temp = 15000.0f;
+        x += 3;
+    }
+    aheat_map[25][25] = 15000.0f;
+    const int saved_aheat = aheat_enable, saved_heatmode = heatmode, saved_colour = color_mode;
+    aheat_enable = 1;
+    paused = 1; // the heat range is taken, the particles keep their heat
+    heatmode = 1;
+    sim_update_frame();
+    EXPECT_EQ(heat_scale_max, 15000);
+    const int colours[] = {0, colour_mode_heat, colour_mode_life, colour_mode_heat_gradient,
+                           colour_mode_basic};
+    for (int heat = 0; heat <= 2; heat++)
+        for (int c : colours)
+            for (const mode_choice &r : render_mode_choices) {
+                heatmode = heat;
+                color_mode = c;
+                render_mode = (int)r.value;
+                render_background(target.data());
+                render_scene(target.data(), NULL);
+            }
+    color_mode = colour_mode_heat;
+    render_mode = (int)render_mode_choices[0].value;
+    for (const mode_choice &d : display_mode_choices) {
+        display_mode = (int)d.value;
+        render_background(target.data());
+        render_scene(target.data(), NULL);
+    }
+    EXPECT_NE(at(100, 100), 0u) << "the hottest particle is drawn";
+    aheat_enable = saved_aheat;
+    heatmode = saved_heatmode;
+    color_mode = saved_colour;
+}
 
 TEST_F(FramePassesTest, EmpFlashDecaysOnlyWhileRunning)
 {

@@ -66,6 +66,7 @@ protected:
         memcpy(saved_table, element_table, sizeof(element_table));
         render_clear_graphics_cache();
         render_init_mode_lists();
+        memset(video_buffer, 0, sizeof(video_buffer));
         color_mode = 0;
         decorations_shown = 1;
         find_mode = 0;
@@ -204,6 +205,9 @@ TEST_F(ParticleColourTest, HeatColourMode)
         int entry;
     } cases[] = {
         {0, 0, 9999, 9999.0f, 1023},  // last entry, bytes 3069..3071
+        {0, 0, 9999, 15000.0f, 1023}, // fusion heat above the usual ceiling
+        {1, 273, 15000, 15000.0f, 1023},
+        {2, 273, 373, 15000.0f, 1023},
         {0, 0, 9999, 0.0f, 0},
         {0, 0, 9999, -50.0f, 0},
         {1, 300, 300, 300.0f, 0},     // empty automatic range: first colour, no division by zero

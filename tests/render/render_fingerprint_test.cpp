@@ -8,6 +8,7 @@
 
 #include "../sim/fingerprint_scenes.h"
 #include "../sim/installed_functions.h"
+#include "app/app_state.h"
 #include "render/fire_layer.h"
 #include "render/frame_buffer.h"
 #include "render/particle_renderer.h"
@@ -23,7 +24,7 @@ struct expected_picture {
 };
 
 const expected_picture expected[] = {
-    {"full mix", 0x7a04510b5b49429cull, 0xa4631ca54f37fbbeull},
+    {"full mix", 0xf92cf36862b2c5c0ull, 0xb373671ba09d64f1ull},
     {"half powders", 0x33e9136a5cbdaa3bull, 0x33e9136a5cbdaa3bull},
     {"fire", 0x925814deaceadb88ull, 0x925814deaceadb88ull},
     {"circuit", 0x33a75163c76e5154ull, 0x33a75163c76e5154ull},
@@ -55,6 +56,9 @@ TEST(RenderFingerprint, EverySceneDrawsItsCommittedPicture)
     color_mode = 0;
     find_mode = 0;
     decorations_shown = 1;
+    // No portal links: those are drawn in debug mode under the mouse.
+    debug_mode = 0;
+    mouse_sim_x = mouse_sim_y = -100;
     for (int k = 0; k < fingerprint_scene_count; k++) {
         const fingerprint_scene &s = fingerprint_scenes[k];
         fingerprint_run(s);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "../engine_settings.h"
 #include "render/frame_buffer.h"
 #include "render/render_modes.h"
 #include "render/render_state.h"
@@ -19,6 +20,7 @@ class WallsTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings(); // no border walls from an earlier test's bframe
         sim_reset();
         find_mode = 0;
         display_mode = 0;

@@ -14,6 +14,8 @@
 #include "../xvfb_display.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"
+#include "ui/confirm_hook.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -149,8 +151,45 @@ TEST_F(WindowX11Test, TooLargeIsJudgedAgainstTheFirstDesktopSize)
     EXPECT_EQ(gfx_window_too_large(), 1);
 }
 
+std::string asked_title;
+int hook_answer;
+
+int answer_confirm(uint32_t *, const char *title, const char *, const char *)
+{
+    asked_title = title;
+    return hook_answer;
+}
+
+// The window asks through the confirm hook: its answer decides, and with no
+// hook set the oversized mode is refused.
+TEST_F(WindowX11Test, SizeQuestionGoesThroughTheConfirmHook)
+{
+    const struct {
+        ui_confirm_fn hook;
+        int answer, kept;
+        const char *asked;
+    } cases[] = {
+        {answer_confirm, 1, 1, "Confirm Size Change"},
+        {answer_confirm, 0, 0, "Confirm Size Change"},
+        {nullptr, 1, 0, ""},
+    };
+    for (const auto &c : cases) {
+        window_scale = 1;
+        ASSERT_EQ(gfx_open_window(), 1);
+        ui_confirm_hook = c.hook;
+        hook_answer = c.answer;
+        asked_title.clear();
+        EXPECT_EQ(gfx_set_window_mode(2, 0), c.kept);
+        EXPECT_EQ(asked_title, c.asked);
+        EXPECT_EQ(window_scale, c.kept ? 2 : 1);
+        EXPECT_EQ(SDL_GetVideoSurface()->w, c.kept ? 1258 : 629);
+    }
+    ui_confirm_hook = nullptr;
+}
+
 TEST_F(WindowX11Test, RefusedSizeChangeRestoresTheWindow)
 {
+    ui_confirm_hook = ui_show_confirm_dialog;
     ASSERT_EQ(gfx_open_window(), 1);
     // Answers the size question with Escape for as long as it is asked.
     std::atomic<bool> done(false);
@@ -175,6 +214,7 @@ TEST_F(WindowX11Test, RefusedSizeChangeRestoresTheWindow)
     // A mode that fits is kept without a question.
     EXPECT_EQ(gfx_set_window_mode(1, 1), 1);
     EXPECT_EQ(kiosk_enable, 1);
+    ui_confirm_hook = nullptr;
 }
 
 } // namespace

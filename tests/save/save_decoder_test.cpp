@@ -103,6 +103,31 @@ TEST_F(SaveDecoder, RoundTripRestoresEveryField)
     EXPECT_EQ(max_parts - 1, last_index);
 }
 
+// Fusion leaves temperatures above the 9999 K that heat exchange keeps;
+// they are saved and read back whole.
+TEST_F(SaveDecoder, RoundTripKeepsFusionHeatAboveTheUsualCeiling)
+{
+    const struct {
+        int t;
+        float temp;
+    } cases[] = {{EL_OXYG, 15000.0f}, {EL_WARP, 10000.0f}, {EL_CO2, 12249.0f}, {EL_NEUT, 15000.0f}};
+    int x = 20;
+    for (const auto &c : cases) {
+        save_test_place(x - 20, c.t, x, 30)->temp = c.temp;
+        x++;
+    }
+    bytes_t save = save_test_build(0, 0, 612, 384);
+    ASSERT_FALSE(save.empty());
+    ASSERT_EQ(load_ok, save_test_load(save, load_open));
+    x = 20;
+    for (const auto &c : cases) {
+        particle *p = save_test_at(x++, 30);
+        ASSERT_TRUE(p) << c.t;
+        EXPECT_EQ(c.t, p->type);
+        EXPECT_FLOAT_EQ(c.temp, p->temp) << c.t;
+    }
+}
+
 TEST_F(SaveDecoder, RoundTripOfFramesBallsAndPressure)
 {
     particle *anim = save_test_place(0, EL_ANIM, 30, 30);

@@ -27,6 +27,7 @@
 #include "sim/element_table.h"
 #include "sim/gravity/gravity.h"
 #include "sim/particles.h"
+#include "sim/movement_rules.h"
 #include "sim/sim_state.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
@@ -68,6 +69,9 @@ protected:
             copied = 1;
         }
         memcpy(element_table, pristine, sizeof(pristine));
+        // A load that made an element a moving solid rebuilt the move table
+        // from the changed row; build it from the restored one.
+        sim_build_move_table();
         grav_alloc_maps();
         bframe = 0;
         sim_reset();

@@ -232,6 +232,34 @@ TEST_F(ScriptProgram, FramesRunAtFullSpeedAfterAStoppedElementFunction)
     EXPECT_NE(out.find("In particle update: Error: Infinite loop"), std::string::npos) << out;
 }
 
+// A figure made before the first frame ends, by the start-up script itself
+// or by a step hook in the first frame, takes its element from the right
+// tool as any later figure does: its head's colour and its death burst.
+TEST_F(ScriptProgram, FiguresOfTheFirstFrameTakeTheRightTool)
+{
+    // No server: the start-up requests go nowhere but the loopback.
+    ASSERT_EQ(program_write_file(dir + "/grovix.pref",
+                                 "{\"server_host\": \"127.0.0.1:9\", \"static_host\": \"127.0.0.1:9\"}"),
+              1);
+    std::string script = std::string(say_lua) +
+                         "local two = gvx.create(200, 100, 'stk2')\n"
+                         "gvx.set_selected(1, gvx.element('watr'))\n"
+                         "local frame, one = 0, -1\n"
+                         "gvx.register_step(function()\n"
+                         "  frame = frame + 1\n"
+                         "  if frame == 1 then one = gvx.create(300, 100, 'stkm') end\n"
+                         "  if frame == 4 then\n"
+                         "    say('figures', gvx.get_property('type', one), gvx.get_property('ctype', one),\n"
+                         "        gvx.get_property('type', two), gvx.get_property('ctype', two))\n"
+                         "    os.exit(0)\n"
+                         "  end\n"
+                         "end)\n";
+    start(script);
+    ASSERT_TRUE(wait_for("figures\t", 30)) << output();
+    // STK2 came before the right tool was set: DUST; STKM after it: WATR.
+    EXPECT_NE(output().find("figures\t55\t2\t128\t1\n"), std::string::npos) << output();
+}
+
 TEST_F(ScriptProgram, TheConsoleOpensRunsALineAndRecallsIt)
 {
     start(std::string(say_lua) + "say('started')\n");

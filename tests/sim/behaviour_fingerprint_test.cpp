@@ -19,7 +19,7 @@ struct expected_print {
 };
 
 const expected_print expected[] = {
-    {"full mix", 0x6d45031a12d1fd5aull, 0x8837a48e98d12566ull},
+    {"full mix", 0xa701dd5dc4147cb7ull, 0xd9288f72dbe66469ull},
     {"half powders", 0xde6ffb79246dacfdull, 0xde6ffb79246dacfdull},
     {"fire", 0xa619f405f729de16ull, 0xa619f405f729de16ull},
     {"circuit", 0x3d8ec0d53c7c9454ull, 0x3d8ec0d53c7c9454ull},

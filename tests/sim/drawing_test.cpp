@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../engine_settings.h"
 #include "app/app_state.h"
 #include "sim/drawing.h"
 #include "sim/element_table.h"
@@ -27,6 +28,7 @@ class DrawingTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings();
         sim_reset();
         brush_shape = 0;
         replace_mode = 0;

@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "elements/element_functions.h"
 #include "elements/side_tables.h"
+#include "elements/stickman.h"
 #include "sim/air/air.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
@@ -95,6 +96,10 @@ inline void fingerprint_setup(void)
     stack_check_request = 0;
     wire_latch_request = 0;
     gravwall_timer = 0;
+    // The player records as at start-up: a reset keeps their element and
+    // legs, and a figure's creation does not set its element.
+    memset(&stkm_figure, 0, sizeof(stkm_figure));
+    memset(&stk2_figure, 0, sizeof(stk2_figure));
     sim_build_move_table();
     sim_reset();
     if (grav_mass_map)

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "../engine_settings.h"
 #include "sim/element_table.h"
 #include "sim/flood_fill.h"
 #include "sim/particles.h"
@@ -23,6 +24,7 @@ class FloodFillTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings();
         srand(1);
         sim_reset();
         selected_alt = 0;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "../engine_settings.h"
 #include "app/app_state.h"
 #include "elements/side_tables.h"
 #include "sim/element_table.h"
@@ -20,6 +21,7 @@ class FrameUpdateTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings();
         srand(1);
         sand_effect = 0;
         paused = 0;

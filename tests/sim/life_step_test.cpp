@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "../engine_settings.h"
 #include "elements/side_tables.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
@@ -22,6 +23,7 @@ class LifeStepTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings();
         functions.install();
         srand(1);
         sim_reset();

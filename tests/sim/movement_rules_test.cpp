@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "../engine_settings.h"
 #include "elements/side_tables.h"
 #include "sim/element_table.h"
 #include "sim/movement_rules.h"
@@ -19,6 +20,7 @@ class MovementRulesTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings();
         srand(1);
         sim_reset();
         sim_build_move_table();

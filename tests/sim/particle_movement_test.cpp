@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "../engine_settings.h"
 #include "app/app_state.h"
 #include "elements/pipe.h"
 #include "sim/element_table.h"
@@ -30,6 +31,7 @@ class ParticleMovementTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        test_default_engine_settings();
         srand(1);
         sand_effect = 0;
         paused = 0;

@@ -76,8 +76,13 @@ protected:
         frame_limiter.fps_cap = 0; // no sleeping in tests
         frame_limiter.dialog_marker = 2;
         SDL_SetModState(KMOD_NONE);
+        ui_confirm_hook = ui_show_confirm_dialog; // as start-up wires it
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override
+    {
+        ui_confirm_hook = nullptr;
+        SDL_Quit();
+    }
 };
 
 TEST_F(EventPumpTest, KeysAndWheelLastOnePoll)
