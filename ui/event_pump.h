@@ -25,7 +25,9 @@ enum {
 
 // 1 when the program is quitting, the window was closed or dialogs are
 // unattended (inside a dialog: the dialog must end), else 0. Once per frame
-// and per dialog frame.
+// and per dialog frame. Each poll hands out at most one key press, and a
+// release only when it came before that press, with the modifiers held then:
+// readers of both key_up and key_down handle key_up first.
 int ui_poll_events(void);
 // The SDL button mask (1 left, 2 middle, 4 right); the position in frame
 // pixels (window pixels divided by window_scale).
@@ -37,6 +39,7 @@ void ui_map_zoom_point(int *out_x, int *out_y, int x, int y);
 void ui_update_player_keys(void);
 // Dialog convention, waiting part: polls until no button is held. Returns 1
 // when a poll returned 1 (end the dialog); *buttons gets the last state read.
+// Keys pressed meanwhile stay queued for the polls after it.
 int ui_wait_for_release(int *buttons);
 
 #endif
