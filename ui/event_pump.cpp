@@ -87,9 +87,11 @@ static void ui_handle_window_manager_event(const SDL_SysWMmsg *msg)
     c->info.info.x11.unlock_func();
 }
 
+volatile sig_atomic_t ui_quit_signal;
+
 // Key events read from the queue and not yet handed out. 256 hold about
-// four seconds of typing at one event per frame; a key beyond them is
-// dropped.
+// four seconds of the fastest typing at 60 frames a second; a key beyond
+// them is dropped.
 enum { pending_key_limit = 256 };
 
 struct pending_key {
@@ -145,7 +147,8 @@ static void ui_queue_key(const SDL_KeyboardEvent *key)
     pending_count++;
 }
 
-// A key press; 1 when a confirmed Ctrl+Q ends the program.
+// A key press; 1 when the program must end (a confirmed Ctrl+Q, or a
+// signal while the question was open).
 static int ui_handle_key_press(const pending_key *key)
 {
     input_state.key_down = key->sym;
@@ -233,6 +236,9 @@ int ui_poll_events(void)
     input_state.wheel = 0;
     input_state.key_up = 0;
     input_state.key_down = 0;
+    // A signal quits from wherever the program is, without asking.
+    if (ui_quit_signal)
+        input_state.quit_requested = 1;
     // Unattended, a dialog waiting for input would wait for ever.
     if (input_state.quit_requested || ui_dialogs_unattended)
         return 1;

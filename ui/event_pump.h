@@ -10,6 +10,8 @@
 #ifndef GROVIX_UI_EVENT_PUMP_H
 #define GROVIX_UI_EVENT_PUMP_H
 
+#include <signal.h>
+
 // SDL key codes the pump and its users name.
 enum {
     key_enter = 13,
@@ -29,6 +31,10 @@ enum {
 // release only when it came before that press, with the modifiers held then:
 // readers of both key_up and key_down handle key_up first.
 int ui_poll_events(void);
+// Non-zero once SIGINT or SIGTERM arrived (set by the handler in app/): the
+// next poll sets quit_requested, so every dialog and the frame loop end
+// without asking.
+extern volatile sig_atomic_t ui_quit_signal;
 // The SDL button mask (1 left, 2 middle, 4 right); the position in frame
 // pixels (window pixels divided by window_scale).
 int ui_get_mouse(int *x, int *y);
