@@ -133,11 +133,19 @@ static int modifier_of_key(int sym)
 
 static void ui_queue_key(const SDL_KeyboardEvent *key)
 {
+    int pressed = key->type == SDL_KEYDOWN, sym = (int)key->keysym.sym;
     if (pending_count == pending_key_limit)
         return;
+    // A held key's repeat while its last press still waits adds nothing: a
+    // slow dialog would otherwise go on repeating after the key is let go.
+    if (pressed && pending_count > 0) {
+        int at = (pending_first + pending_count - 1) % pending_key_limit;
+        if (pending_keys[at].pressed && pending_keys[at].sym == sym)
+            return;
+    }
     pending_key *k = &pending_keys[(pending_first + pending_count) % pending_key_limit];
-    k->pressed = key->type == SDL_KEYDOWN;
-    k->sym = (int)key->keysym.sym;
+    k->pressed = pressed;
+    k->sym = sym;
     k->unicode = key->keysym.unicode;
     // SDL gives a modifier key's press the state from before it; the key is
     // down by then.
@@ -160,8 +168,8 @@ static int ui_handle_key_press(const pending_key *key)
     if (key->sym != key_q || !(key->modifiers & mod_ctrl))
         return 0;
     int released = input_state.key_up;
-    if (ui_show_confirm_dialog(video_buffer, "You are about to quit", "Are you sure you want to quit?",
-                               "Quit"))
+    if (ui_show_confirm_dialog(video_buffer, "You are about to quit",
+                               "Are you sure you want to quit?", "Quit"))
         input_state.quit_requested = 1;
     if (input_state.quit_requested)
         return 1;

@@ -175,6 +175,23 @@ TEST_F(EventPumpTest, ALongBurstOfKeysKeepsEveryCharacter)
     EXPECT_EQ(got, typed);
 }
 
+// A dialog slower than the key repeat gets one press per poll while the key
+// is held, and none once it is let go.
+TEST_F(EventPumpTest, RepeatsOfAHeldKeyDoNotPileUp)
+{
+    for (int k = 0; k < 5; k++)
+        push_key(SDL_KEYDOWN, SDLK_BACKSPACE, 8);
+    push_key(SDL_KEYUP, SDLK_BACKSPACE);
+    expect_polls({{SDLK_BACKSPACE, 8, 0, 0, 0}, {0, 0, SDLK_BACKSPACE, 0, 0}, {0, 0, 0, 0, 0}});
+    for (int k = 0; k < 2; k++) {
+        push_key(SDL_KEYDOWN, 'x', 'x');
+        push_key(SDL_KEYDOWN, 'x', 'x');
+        expect_polls({{'x', 'x', 0, 0, 0}});
+    }
+    push_key(SDL_KEYUP, 'x');
+    expect_polls({{0, 0, 'x', 0, 0}, {0, 0, 0, 0, 0}});
+}
+
 // The polls that wait for the mouse to be let go leave the keys for the
 // dialog loop after them.
 TEST_F(EventPumpTest, WaitingForTheReleaseKeepsTheKeys)
