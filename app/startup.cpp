@@ -227,8 +227,9 @@ static void app_on_quit_signal(int signal_number)
 }
 
 // SIGINT and SIGTERM end the program from any screen or dialog, as a quit
-// that is not asked about. The window system's own handler would post a
-// window-close event instead, which a dialog takes as its cancel.
+// that is not asked about (during start-up, at the first poll). The window
+// system's own handler would post a window-close event instead, which a
+// dialog takes as its cancel, and it posts it from inside the handler.
 static void app_catch_quit_signals(void)
 {
     struct sigaction quit;
@@ -278,6 +279,8 @@ static void app_connect_save_hooks(void)
 
 int app_main(int argc, char **argv)
 {
+    // Before the window system starts: it keeps a handler it finds in place.
+    app_catch_quit_signals();
     frame_limiter.fps_cap = 60;
     gfx_clear_frame_buffers();
     // Behaviours join the element table before the copy that scripts restore.
@@ -318,7 +321,6 @@ int app_main(int argc, char **argv)
         if (!gfx_open_window())
             exit(1);
     }
-    app_catch_quit_signals();
     prefs_write(0);
     http_init(proxy_text[0] ? proxy_text : NULL);
     render_init_fire_alpha(1.0f);
