@@ -115,7 +115,7 @@ TEST_F(ProgramTest, OpensTheWindowAndDrawsTheIntro)
     // one, the build flags, in (32, 170, 255) lower down.
     EXPECT_GT(count_colour(rgb, 629, 16, 20, 400, 30, 255, 75, 75), 100);
     EXPECT_GT(count_colour(rgb, 629, 16, 200, 400, 420, 32, 170, 255), 100);
-    // Closing the window ends the program normally.
+    // A signal ends the program normally.
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_exit(20), 0) << read_file("stderr.txt");
 }
@@ -158,7 +158,7 @@ TEST_F(ProgramTest, UnsupportedProcessorShowsTheMessageAndFails)
     EXPECT_EQ(status, 1);
 }
 
-// A signal acts as closing the window: the game shuts down normally.
+// A signal on the main screen: the game shuts down normally.
 TEST_F(ProgramTest, SigtermEndsTheGame)
 {
     start({});
