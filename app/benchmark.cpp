@@ -28,6 +28,7 @@
 #include "sim/frame_update.h"
 #include "sim/gravity/gravity.h"
 #include "sim/sim_state.h"
+#include "ui/event_pump.h"
 #include "ui/ui_state.h"
 
 int bench_repetitions = 5;
@@ -211,10 +212,13 @@ int bench_run(void)
     sigemptyset(&stop.sa_mask);
     sigaction(SIGINT, &stop, &old_int);
     sigaction(SIGTERM, &stop, &old_term);
-    // A signal during start-up reached the window system's handler instead.
+    // A signal during start-up reached the program's quit handler, or before
+    // that the window system's.
     SDL_Event event;
     SDL_PumpEvents();
-    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
+    if (ui_quit_signal)
+        bench_signal = ui_quit_signal;
+    else if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
         bench_signal = SIGTERM;
 
     // The solver and its maps belong to the worker while it lives.

@@ -269,10 +269,11 @@ int app_run_frame(void)
         render_debug_overlay(video_buffer, stroke_mode, stroke_x, stroke_y, line_end_x, line_end_y);
     app_poll_startup_requests();
 
-    if (input_state.key_down && !script_dispatch_key(input_state.key_down, input_state.modifiers, 1))
-        input_state.key_down = 0;
+    // A release handed out with a press came before it.
     if (input_state.key_up && !script_dispatch_key(input_state.key_up, input_state.modifiers, 2))
         input_state.key_up = 0;
+    if (input_state.key_down && !script_dispatch_key(input_state.key_down, input_state.modifiers, 1))
+        input_state.key_down = 0;
     // The figures steer by the keys the scripts let through; typing into a
     // decoration text box steers nothing.
     if (!ui_deco_textbox_focused())

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,6 +45,7 @@
 #include "ui/element_menu.h"
 #include "ui/frame_limiter.h"
 #include "ui/dialogs.h"
+#include "ui/event_pump.h"
 #include "ui/ui_state.h"
 
 particle parts_undo[max_parts];
@@ -219,6 +221,26 @@ void app_remove_tab_files(void)
     rmdir("tabs");
 }
 
+static void app_on_quit_signal(int signal_number)
+{
+    ui_quit_signal = signal_number;
+}
+
+// SIGINT and SIGTERM end the program from any screen or dialog, as a quit
+// that is not asked about (during start-up, at the first poll). The window
+// system's own handler would post a window-close event instead, which a
+// dialog takes as its cancel, and it posts it from inside the handler.
+static void app_catch_quit_signals(void)
+{
+    struct sigaction quit;
+    memset(&quit, 0, sizeof(quit));
+    quit.sa_handler = app_on_quit_signal;
+    sigemptyset(&quit.sa_mask);
+    quit.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &quit, NULL);
+    sigaction(SIGTERM, &quit, NULL);
+}
+
 static int app_shutdown(void)
 {
     SDL_CloseAudio();
@@ -257,6 +279,8 @@ static void app_connect_save_hooks(void)
 
 int app_main(int argc, char **argv)
 {
+    // Before the window system starts: it keeps a handler it finds in place.
+    app_catch_quit_signals();
     frame_limiter.fps_cap = 60;
     gfx_clear_frame_buffers();
     // Behaviours join the element table before the copy that scripts restore.

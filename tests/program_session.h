@@ -217,15 +217,22 @@ inline int program_press_key(const xvfb_display &x, const char *key)
     return system(cmd.c_str()) == 0;
 }
 
+// Preferences that point both save-server hosts at host (by default the
+// closed port program_spawn fills in anyway).
+inline std::string program_loopback_prefs(const std::string &host = program_closed_host())
+{
+    return "{\"server_host\": \"" + host + "\", \"static_host\": \"" + host + "\"}";
+}
+
 struct program_session {
     xvfb_display x;
     std::string dir;
     std::string window;
     pid_t pid = -1;
 
-    // Starts Xvfb and the program with this autorun script; 1 when its
-    // window showed up.
-    int start(const std::string &autorun)
+    // Starts Xvfb and the program with this autorun script and these
+    // preferences; 1 when its window showed up.
+    int start(const std::string &autorun, const std::string &prefs = program_loopback_prefs())
     {
         if (access(program_path(), X_OK) != 0 || !x.start("1024x768x24"))
             return 0;
@@ -233,6 +240,7 @@ struct program_session {
         if (dir.empty())
             return 0;
         write_file("autorun.lua", autorun);
+        write_file("grovix.pref", prefs);
         pid = program_spawn(dir, {}, {});
         if (pid < 0)
             return 0;

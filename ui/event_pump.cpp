@@ -1,8 +1,16 @@
 // Event pump.
 //
 // key_down, key_char, key_up and wheel hold what happened during one poll
-// only; modifiers keeps the state read at the end of the previous poll,
-// which is what the Ctrl+Q test sees. quit_requested is never cleared.
+// only; quit_requested is never cleared.
+//
+// Every poll empties the window system's queue, but hands out at most one
+// key press, oldest first; the rest wait in pending_keys for the following
+// polls. A release goes out alone, or together with the press right after
+// it, and every reader of both fields handles key_up before key_down. So a
+// fast typist's keys all reach their handler in order, and a press and its
+// release within one frame are never merged or swapped. modifiers is the
+// state that came with the key events handed out (a release and the press
+// after it see the same state), or the present state when none was.
 #include "ui/event_pump.h"
 
 #include <string.h>
@@ -79,47 +87,136 @@ static void ui_handle_window_manager_event(const SDL_SysWMmsg *msg)
     c->info.info.x11.unlock_func();
 }
 
-// A key press; 1 when a confirmed Ctrl+Q ends the program.
-static int ui_handle_key_press(const SDL_KeyboardEvent *key)
+volatile sig_atomic_t ui_quit_signal;
+
+// Key events read from the queue and not yet handed out. 256 hold about
+// four seconds of the fastest typing at 60 frames a second; a key beyond
+// them is dropped.
+enum { pending_key_limit = 256 };
+
+struct pending_key {
+    int pressed; // 1 press, 0 release
+    int sym;
+    int unicode;
+    int modifiers; // as they were when the key went down or up
+};
+
+static pending_key pending_keys[pending_key_limit];
+static int pending_first, pending_count;
+// Set while ui_wait_for_release polls: keys then wait for the dialog loop.
+static int keys_held_back;
+
+// The modifier bit of a modifier key, 0 for any other key.
+static int modifier_of_key(int sym)
 {
-    int sym = (int)key->keysym.sym;
-    input_state.key_down = sym;
-    input_state.key_char = key->keysym.unicode;
-    if (sym == key_plus)
-        input_state.wheel++;
-    else if (sym == key_minus)
-        input_state.wheel--;
-    if (sym == key_q && (input_state.modifiers & mod_ctrl)) {
-        if (ui_confirm(video_buffer, "You are about to quit", "Are you sure you want to quit?",
-                       "Quit")) {
-            input_state.quit_requested = 1;
-            return 1;
-        }
+    switch (sym) {
+    case SDLK_LSHIFT:
+        return KMOD_LSHIFT;
+    case SDLK_RSHIFT:
+        return KMOD_RSHIFT;
+    case SDLK_LCTRL:
+        return KMOD_LCTRL;
+    case SDLK_RCTRL:
+        return KMOD_RCTRL;
+    case SDLK_LALT:
+        return KMOD_LALT;
+    case SDLK_RALT:
+        return KMOD_RALT;
+    case SDLK_LMETA:
+        return KMOD_LMETA;
+    case SDLK_RMETA:
+        return KMOD_RMETA;
+    default:
+        return 0;
     }
+}
+
+static void ui_queue_key(const SDL_KeyboardEvent *key)
+{
+    int pressed = key->type == SDL_KEYDOWN, sym = (int)key->keysym.sym;
+    if (pending_count == pending_key_limit)
+        return;
+    // A held key's repeat while its last press still waits adds nothing: a
+    // slow dialog would otherwise go on repeating after the key is let go.
+    if (pressed && pending_count > 0) {
+        int at = (pending_first + pending_count - 1) % pending_key_limit;
+        if (pending_keys[at].pressed && pending_keys[at].sym == sym)
+            return;
+    }
+    pending_key *k = &pending_keys[(pending_first + pending_count) % pending_key_limit];
+    k->pressed = pressed;
+    k->sym = sym;
+    k->unicode = key->keysym.unicode;
+    // SDL gives a modifier key's press the state from before it; the key is
+    // down by then.
+    k->modifiers = (int)key->keysym.mod;
+    if (k->pressed)
+        k->modifiers |= modifier_of_key(k->sym);
+    pending_count++;
+}
+
+// A key press; 1 when the program must end (a confirmed Ctrl+Q, or a
+// signal while the question was open).
+static int ui_handle_key_press(const pending_key *key)
+{
+    input_state.key_down = key->sym;
+    input_state.key_char = key->unicode;
+    if (key->sym == key_plus)
+        input_state.wheel++;
+    else if (key->sym == key_minus)
+        input_state.wheel--;
+    if (key->sym != key_q || !(key->modifiers & mod_ctrl))
+        return 0;
+    int released = input_state.key_up;
+    if (ui_confirm(video_buffer, "You are about to quit",
+                               "Are you sure you want to quit?", "Quit"))
+        input_state.quit_requested = 1;
+    if (input_state.quit_requested)
+        return 1;
+    // The question took this press and the keys that answered it.
+    input_state.key_down = input_state.key_char = 0;
+    input_state.key_up = released;
+    input_state.wheel = 0;
     return 0;
 }
 
-int ui_poll_events(void)
+static pending_key ui_next_pending_key(void)
 {
-    input_state.key_char = 0;
-    input_state.wheel = 0;
-    input_state.key_up = 0;
-    input_state.key_down = 0;
-    // Unattended, a dialog waiting for input would wait for ever.
-    if (input_state.quit_requested || ui_dialogs_unattended)
-        return 1;
-    script_loop_timer = SDL_GetTicks();
-    ui_update_key_repeat();
+    pending_key k = pending_keys[pending_first];
+    pending_first = (pending_first + 1) % pending_key_limit;
+    pending_count--;
+    return k;
+}
 
+// Hands out the oldest pending release and the press after it, or the
+// oldest press; 1 when the program must end.
+static int ui_take_pending_keys(void)
+{
+    if (pending_count == 0 || keys_held_back) {
+        input_state.modifiers = (int)SDL_GetModState();
+        return 0;
+    }
+    pending_key k = ui_next_pending_key();
+    input_state.modifiers = k.modifiers;
+    if (!k.pressed) {
+        input_state.key_up = k.sym;
+        if (pending_count == 0 || !pending_keys[pending_first].pressed)
+            return 0;
+        k = ui_next_pending_key();
+        input_state.modifiers = k.modifiers;
+    }
+    return ui_handle_key_press(&k);
+}
+
+// Empties the window system's queue; 1 when the window was closed.
+static int ui_read_event_queue(void)
+{
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_KEYDOWN:
-            if (ui_handle_key_press(&event.key))
-                return 1;
-            break;
         case SDL_KEYUP:
-            input_state.key_up = event.key.keysym.sym;
+            ui_queue_key(&event.key);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_WHEELUP)
@@ -138,7 +235,25 @@ int ui_poll_events(void)
             break;
         }
     }
-    input_state.modifiers = (int)SDL_GetModState();
+    return 0;
+}
+
+int ui_poll_events(void)
+{
+    input_state.key_char = 0;
+    input_state.wheel = 0;
+    input_state.key_up = 0;
+    input_state.key_down = 0;
+    // A signal quits from wherever the program is, without asking.
+    if (ui_quit_signal)
+        input_state.quit_requested = 1;
+    // Unattended, a dialog waiting for input would wait for ever.
+    if (input_state.quit_requested || ui_dialogs_unattended)
+        return 1;
+    script_loop_timer = SDL_GetTicks();
+    ui_update_key_repeat();
+    if (ui_read_event_queue() || ui_take_pending_keys())
+        return 1;
     ui_limit_frame_rate();
     return 0;
 }
@@ -172,17 +287,10 @@ struct player_keys {
     int left, right, up, down;
 };
 
+// The release first: in a poll that has both it came before the press.
 static void ui_apply_player_keys(stickman_record *fig, const player_keys *k)
 {
     int down = input_state.key_down, up = input_state.key_up;
-    if (down == k->left)
-        fig->command |= 0x1;
-    else if (down == k->right)
-        fig->command |= 0x2;
-    else if (down == k->up)
-        fig->command |= 0x4;
-    else if (down == k->down)
-        fig->command |= 0x8;
     if (up == k->left || up == k->right) {
         fig->previous_command = (int8_t)fig->command;
         fig->command &= 0x0C;
@@ -191,6 +299,14 @@ static void ui_apply_player_keys(stickman_record *fig, const player_keys *k)
     } else if (up == k->down) {
         fig->command &= (uint8_t)~0x8;
     }
+    if (down == k->left)
+        fig->command |= 0x1;
+    else if (down == k->right)
+        fig->command |= 0x2;
+    else if (down == k->up)
+        fig->command |= 0x4;
+    else if (down == k->down)
+        fig->command |= 0x8;
 }
 
 void ui_update_player_keys(void)
@@ -203,18 +319,21 @@ void ui_update_player_keys(void)
 
 int ui_wait_for_release(int *buttons)
 {
-    int b = 0;
+    int b = 0, ended = 0;
+    // Keys typed meanwhile are for whatever reads keys next, not lost here.
+    int held = keys_held_back;
+    keys_held_back = 1;
     for (;;) {
         if (ui_poll_events()) {
-            if (buttons)
-                *buttons = b;
-            return 1;
+            ended = 1;
+            break;
         }
         b = SDL_GetMouseState(NULL, NULL);
         if (!b)
             break;
     }
+    keys_held_back = held;
     if (buttons)
         *buttons = b;
-    return 0;
+    return ended;
 }

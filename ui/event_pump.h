@@ -10,6 +10,8 @@
 #ifndef GROVIX_UI_EVENT_PUMP_H
 #define GROVIX_UI_EVENT_PUMP_H
 
+#include <signal.h>
+
 // SDL key codes the pump and its users name.
 enum {
     key_enter = 13,
@@ -25,8 +27,14 @@ enum {
 
 // 1 when the program is quitting, the window was closed or dialogs are
 // unattended (inside a dialog: the dialog must end), else 0. Once per frame
-// and per dialog frame.
+// and per dialog frame. Each poll hands out at most one key press, and a
+// release only when it came before that press, with the modifiers held then:
+// readers of both key_up and key_down handle key_up first.
 int ui_poll_events(void);
+// Non-zero once SIGINT or SIGTERM arrived (set by the handler in app/): the
+// next poll sets quit_requested, so every dialog and the frame loop end
+// without asking.
+extern volatile sig_atomic_t ui_quit_signal;
 // The SDL button mask (1 left, 2 middle, 4 right); the position in frame
 // pixels (window pixels divided by window_scale).
 int ui_get_mouse(int *x, int *y);
@@ -37,6 +45,7 @@ void ui_map_zoom_point(int *out_x, int *out_y, int x, int y);
 void ui_update_player_keys(void);
 // Dialog convention, waiting part: polls until no button is held. Returns 1
 // when a poll returned 1 (end the dialog); *buttons gets the last state read.
+// Keys pressed meanwhile stay queued for the polls after it.
 int ui_wait_for_release(int *buttons);
 
 #endif

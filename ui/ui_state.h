@@ -23,10 +23,10 @@ enum {
 
 // Written only by the event pump (ui/event_pump.h), once per poll.
 struct input_state_t {
-    int key_down;       // SDL key code of the last key pressed this poll, 0 none
+    int key_down;       // SDL key code of the key pressed this poll, 0 none
     int key_char;       // its 16-bit Unicode character
-    int key_up;         // SDL key code of the last key released this poll
-    int modifiers;      // SDL modifier bits as read at the end of the last poll
+    int key_up;         // SDL key code of the key released this poll, 0 none
+    int modifiers;      // SDL modifier bits held at that key event, else now
     int wheel;          // net wheel steps of this poll; consumers may zero it
     int quit_requested; // sticky: once set every poll returns 1
 };

@@ -1,18 +1,28 @@
 // The programs themselves, run under a private Xvfb: the window, its caption
-// and size at both scales, the intro text, quitting, the processor check,
-// and the server hosts every program test gives them.
+// and size at both scales, the intro text, quitting (also by a signal from
+// inside a dialog), the processor check, and the server hosts every program
+// test gives them.
 #include <gtest/gtest.h>
 
 #include <cjson/cJSON.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "../online/http_test_server.h"
 #include "../program_session.h"
+#include "online/http_client.h"
+#include "save/save_encoder.h"
+#include "sim/element_table.h"
+#include "sim/movement_rules.h"
+#include "sim/particles.h"
+#include "sim/sim_state.h"
 
 namespace {
 
@@ -106,7 +116,7 @@ TEST_F(ProgramTest, OpensTheWindowAndDrawsTheIntro)
     // one, the build flags, in (32, 170, 255) lower down.
     EXPECT_GT(count_colour(rgb, 629, 16, 20, 400, 30, 255, 75, 75), 100);
     EXPECT_GT(count_colour(rgb, 629, 16, 200, 400, 420, 32, 170, 255), 100);
-    // Closing the window ends the program normally.
+    // A signal ends the program normally.
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_exit(20), 0) << read_file("stderr.txt");
 }
@@ -203,13 +213,137 @@ TEST_F(ProgramTest, ProgramTestsLookUpNoServerName)
     }
 }
 
-// A signal acts as closing the window: the game shuts down normally.
+// A signal on the main screen: the game shuts down normally.
 TEST_F(ProgramTest, SigtermEndsTheGame)
 {
     start({});
     ASSERT_FALSE(find_window().empty());
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_exit(10), 0);
+}
+
+long now_ms(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+// Later requests of the path on the test server get status 200 and body.
+void serve(const std::string &path, const std::string &body)
+{
+    std::string encoded;
+    for (unsigned char c : body) {
+        char hex[4];
+        snprintf(hex, sizeof(hex), "%%%02X", c);
+        encoded += hex;
+    }
+    std::string url = http_test_server::get().url("/__set__" + path + "?status=200&body=" + encoded);
+    int status = 0;
+    free(http_get_with_auth(url.c_str(), NULL, NULL, NULL, &status, NULL));
+    ASSERT_EQ(status, 200) << path;
+}
+
+std::string dust_save(void)
+{
+    sim_build_move_table();
+    sim_reset();
+    for (int k = 0; k < 50; k++)
+        sim_create_particle(-1, 300 + k % 10, 200 + k / 10, EL_DUST);
+    int size = 0;
+    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
+                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 1);
+    std::string bytes = data ? std::string((const char *)data, (size_t)size) : "";
+    free(data);
+    sim_reset();
+    return bytes;
+}
+
+// A step function that writes "entered.txt" and then opens the dialog once.
+std::string open_once(const std::string &dialog)
+{
+    return "local opened = false\n"
+           "gvx.register_step(function()\n"
+           "  if opened then return end\n"
+           "  opened = true\n"
+           "  io.open('entered.txt', 'w'):close()\n"
+           "  " + dialog + "\n"
+           "end)\n";
+}
+
+// SIGTERM and SIGINT end the game from inside a dialog as well: the dialog
+// does not take the signal as its cancel. The game quits as it does from the
+// main screen, writing the preferences and removing the tab folder.
+TEST_F(ProgramTest, ASignalInsideADialogEndsTheGame)
+{
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xdotool";
+    http_test_server &server = http_test_server::get();
+    ASSERT_NE(server.port, 0);
+    http_init(NULL);
+    const char info[] = "TITLE Tower\nNAME Tower\nAUTHOR bob\nDATE 12 Dec\nDESCRIPTION Tall\n"
+                        "VOTEUP 5\nVOTEDOWN 0\nVOTE 5\nMYVOTE 0\nDOWNLOADS 7\nMYFAV 0\n"
+                        "PUBLISH 1\nTAGS sand\n";
+    serve("/42.info", info);
+    std::string save = dust_save();
+    ASSERT_FALSE(save.empty());
+    serve("/42.cgs", save);
+    http_shutdown();
+    struct {
+        const char *dialog;
+        const char *keys;   // xdotool keys that open it, or ""
+        const char *script; // a step that opens it, or ""
+        int signal_number;
+    } cases[] = {
+        {"the quit question (Escape)", "Escape", "", SIGTERM},
+        {"the quit question (Ctrl+Q)", "ctrl+q", "", SIGINT},
+        {"the console", "grave", "", SIGTERM},
+        {"the console", "grave", "", SIGINT},
+        {"the save view", "", "gvx.load('42')", SIGTERM},
+        {"a script's input box", "", "gvx.input('Name', 'Type it')", SIGTERM},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        remove((dir + "/entered.txt").c_str());
+        program_write_file(dir + "/autorun.lua", c.script[0] ? open_once(c.script) : "");
+        program_write_file(dir + "/grovix.pref", program_loopback_prefs(server.host()));
+        ASSERT_EQ(mkdir((dir + "/tabs").c_str(), 0755), 0);
+        start({});
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << read_file("stderr.txt");
+        if (c.keys[0]) {
+            xvfb_display::sleep_ms(1000);
+            std::string cmd = "DISPLAY=" + x.name() + " xdotool mousemove --window " + id +
+                              " 300 200 key " + c.keys + " >/dev/null 2>&1";
+            ASSERT_EQ(system(cmd.c_str()), 0);
+        } else {
+            for (int k = 0; k < 200 && access((dir + "/entered.txt").c_str(), F_OK) != 0; k++)
+                xvfb_display::sleep_ms(50);
+            ASSERT_EQ(access((dir + "/entered.txt").c_str(), F_OK), 0) << "the dialog never opened";
+        }
+        xvfb_display::sleep_ms(1500);
+        ASSERT_EQ(wait_exit(0), -2) << "the game ended by itself";
+        ASSERT_EQ(remove((dir + "/grovix.pref").c_str()), 0);
+
+        long sent = now_ms();
+        kill(pid, c.signal_number);
+        int status = -2;
+        while (status == -2 && now_ms() - sent < 1000) {
+            int st;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            } else {
+                xvfb_display::sleep_ms(10);
+            }
+        }
+        EXPECT_EQ(status, 0) << "not ended within a second with status 0 (-2: still running)";
+        program_kill(&pid);
+        std::string prefs = read_file("grovix.pref");
+        EXPECT_NE(prefs.find("\"server_host\""), std::string::npos) << "preferences not written";
+        EXPECT_NE(access((dir + "/tabs").c_str(), F_OK), 0) << "the tab folder was left";
+        rmdir((dir + "/tabs").c_str());
+    }
 }
 
 // Without a display SDL would fall back to a text-mode driver that writes

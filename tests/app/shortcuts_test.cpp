@@ -1,6 +1,7 @@
 // Keyboard shortcuts through the key handler, in a scratch working
 // directory (presets write the preferences, "p" dumps frames, tabs are
-// files), and keys fed through SDL into whole frames under Xvfb.
+// files), and keys fed through SDL or typed by xdotool into whole frames
+// under Xvfb.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../program_session.h"
@@ -38,6 +40,7 @@
 #include "sim/wall_table.h"
 #include "ui/bottom_bar.h"
 #include "ui/dialogs.h"
+#include "ui/frame_limiter.h"
 #include "ui/element_menu.h"
 #include "ui/item_descriptions.h"
 #include "ui/ui_state.h"
@@ -712,6 +715,75 @@ TEST_F(ShortcutsThroughSdl, ZShowsTheZoomWindow)
     frames(2);
     EXPECT_EQ(zoom_select, 0);
     EXPECT_EQ(zoom_state, 0);
+}
+
+// Keys from the X server's keyboard, sent by xdotool while frames run at
+// the game's 60 a second: a chord's presses and releases reach the window
+// within one frame.
+struct ShortcutsFromTheKeyboard : ShortcutsThroughSdl {
+    int saved_cap = 0;
+    void SetUp() override
+    {
+        ShortcutsThroughSdl::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "needs xdotool";
+        saved_cap = frame_limiter.fps_cap;
+        frame_limiter.fps_cap = 60;
+        std::string window = program_find_window(x);
+        ASSERT_FALSE(window.empty());
+        std::string move = "xdotool mousemove --window " + window + " 300 200 >/dev/null 2>&1";
+        ASSERT_EQ(system(move.c_str()), 0);
+        frames(10);
+    }
+    void TearDown() override
+    {
+        frame_limiter.fps_cap = saved_cap;
+        find_mode = 0;
+        ShortcutsThroughSdl::TearDown();
+    }
+    // Runs 30 frames while xdotool sends the keys; `each` after every frame.
+    template <typename F> void keys_during_frames(const std::string &keys, F each)
+    {
+        std::thread t([keys]() {
+            std::string cmd = "xdotool key " + keys + " >/dev/null 2>&1";
+            if (system(cmd.c_str()) != 0)
+                fprintf(stderr, "xdotool failed: %s\n", keys.c_str());
+        });
+        for (int k = 0; k < 30; k++) {
+            ASSERT_EQ(app_run_frame(), 0);
+            each();
+        }
+        t.join();
+    }
+};
+
+TEST_F(ShortcutsFromTheKeyboard, AQuickCtrlFTogglesFindModeAndStepsNothing)
+{
+    paused = 1;
+    for (int x = 100; x < 140; x++)
+        sim_create_particle(create_normal, x, 50, EL_DUST);
+    frames(2);
+    std::string before = store();
+    find_mode = 0;
+    for (int k = 1; k <= 4; k++) {
+        keys_during_frames("ctrl+f", [] {});
+        EXPECT_EQ(find_mode, k % 2 ? 0x1 : 0) << "Ctrl+F number " << k;
+        EXPECT_TRUE(store() == before) << "Ctrl+F number " << k << " stepped a frame";
+    }
+}
+
+TEST_F(ShortcutsFromTheKeyboard, AQuickZTapShowsTheZoomWindowAndTakesItAway)
+{
+    paused = 1;
+    for (int k = 1; k <= 3; k++) {
+        int shown = 0;
+        keys_during_frames("z", [&shown] { shown |= zoom_state == 1; });
+        EXPECT_EQ(shown, 1) << "tap " << k;
+        EXPECT_EQ(zoom_select, 0) << "tap " << k;
+        EXPECT_EQ(zoom_state, 0) << "tap " << k;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Event pump: the per-poll input fields, quitting, the quit confirmation,
-// key repeat in dialogs, the zoom mapping, the player keys and the answers to
-// other programs' clipboard requests.
+// key repeat in dialogs, the zoom mapping, the player keys, the answers to
+// other programs' clipboard requests, and fast typing reaching the game's
+// text boxes whole.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -10,7 +11,9 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
+#include "../program_session.h"
 #include "../xvfb_display.h"
 #include "app/app_state.h"
 #include "app/util_clipboard.h"
@@ -18,7 +21,12 @@
 #include "render/frame_buffer.h"
 #include "render/window.h"
 #include "render/window_x11.h"
+#include "save/save_encoder.h"
 #include "script/script_state.h"
+#include "sim/element_table.h"
+#include "sim/movement_rules.h"
+#include "sim/particles.h"
+#include "sim/sim_state.h"
 #include "ui/dialogs.h"
 #include "ui/event_pump.h"
 #include "ui/frame_limiter.h"
@@ -26,7 +34,8 @@
 
 namespace {
 
-void push_key(int type, int sym, int unicode = 0)
+// mods as SDL fills them in: the state before a press, after a release.
+void push_key(int type, int sym, int unicode = 0, int mods = 0)
 {
     SDL_Event e;
     memset(&e, 0, sizeof(e));
@@ -35,6 +44,7 @@ void push_key(int type, int sym, int unicode = 0)
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = (SDLKey)sym;
     e.key.keysym.unicode = (Uint16)unicode;
+    e.key.keysym.mod = (SDLMod)mods;
     SDL_PushEvent(&e);
 }
 
@@ -65,6 +75,12 @@ Uint32 push_later(Uint32, void *param)
     return 0;
 }
 
+Uint32 push_ctrl_q_later(Uint32, void *)
+{
+    push_key(SDL_KEYDOWN, key_q, 'q', KMOD_LCTRL);
+    return 0;
+}
+
 class EventPumpTest : public testing::Test {
 protected:
     void SetUp() override
@@ -85,34 +101,112 @@ protected:
     }
 };
 
-TEST_F(EventPumpTest, KeysAndWheelLastOnePoll)
+struct poll_result {
+    int key_down, key_char, key_up, modifiers, wheel;
+};
+
+poll_result poll_once(void)
+{
+    EXPECT_EQ(ui_poll_events(), 0);
+    return {input_state.key_down, input_state.key_char, input_state.key_up, input_state.modifiers,
+            input_state.wheel};
+}
+
+void expect_polls(const std::vector<poll_result> &want)
+{
+    for (size_t k = 0; k < want.size(); k++) {
+        poll_result got = poll_once();
+        EXPECT_EQ(got.key_down, want[k].key_down) << "poll " << k;
+        EXPECT_EQ(got.key_char, want[k].key_char) << "poll " << k;
+        EXPECT_EQ(got.key_up, want[k].key_up) << "poll " << k;
+        EXPECT_EQ(got.modifiers, want[k].modifiers) << "poll " << k;
+        EXPECT_EQ(got.wheel, want[k].wheel) << "poll " << k;
+    }
+}
+
+// Keys that arrive together come out a press per poll, oldest first, a
+// release alone or with the press right after it, each with the modifiers
+// held when it happened; the wheel buttons of a poll add up.
+TEST_F(EventPumpTest, KeysComeOutInOrderAPressAPoll)
 {
     push_key(SDL_KEYDOWN, key_plus, '+');
-    EXPECT_EQ(ui_poll_events(), 0);
-    EXPECT_EQ(input_state.key_down, key_plus);
-    EXPECT_EQ(input_state.key_char, '+');
-    EXPECT_EQ(input_state.wheel, 1);
+    expect_polls({{key_plus, '+', 0, 0, 1}});
 
     push_key(SDL_KEYDOWN, 'a', 'a');
     push_key(SDL_KEYDOWN, key_minus, '-');
     push_key(SDL_KEYUP, 'a');
-    EXPECT_EQ(ui_poll_events(), 0);
-    EXPECT_EQ(input_state.key_down, key_minus); // only the last press is kept
-    EXPECT_EQ(input_state.key_char, '-');
-    EXPECT_EQ(input_state.key_up, 'a');
-    EXPECT_EQ(input_state.wheel, -1);
-
     push_button(SDL_BUTTON_WHEELUP);
     push_button(SDL_BUTTON_WHEELUP);
-    push_button(SDL_BUTTON_WHEELDOWN);
     push_button(SDL_BUTTON_LEFT);
-    EXPECT_EQ(ui_poll_events(), 0);
-    EXPECT_EQ(input_state.wheel, 1);
-    EXPECT_EQ(input_state.key_down, 0);
-    EXPECT_EQ(input_state.key_up, 0);
+    expect_polls({{'a', 'a', 0, 0, 2}, {key_minus, '-', 0, 0, -1}, {0, 0, 'a', 0, 0}, {0, 0, 0, 0, 0}});
 
-    EXPECT_EQ(ui_poll_events(), 0);
-    EXPECT_EQ(input_state.wheel, 0);
+    // Typing: each release goes out with the next letter.
+    for (int c : {'x', 'y'}) {
+        push_key(SDL_KEYDOWN, c, c);
+        push_key(SDL_KEYUP, c);
+    }
+    expect_polls({{'x', 'x', 0, 0, 0}, {'y', 'y', 'x', 0, 0}, {0, 0, 'y', 0, 0}});
+
+    // A quick Ctrl+F and a Z tapped within one frame, the present state
+    // already without Ctrl.
+    push_key(SDL_KEYDOWN, SDLK_LCTRL, 0, 0);
+    push_key(SDL_KEYDOWN, 'f', 6, KMOD_LCTRL);
+    push_key(SDL_KEYUP, 'f', 0, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDLK_LCTRL, 0, 0);
+    push_key(SDL_KEYDOWN, 'z', 'z');
+    push_key(SDL_KEYUP, 'z');
+    SDL_SetModState(KMOD_CAPS);
+    expect_polls({{SDLK_LCTRL, 0, 0, KMOD_LCTRL, 0},
+                  {'f', 6, 0, KMOD_LCTRL, 0},
+                  {0, 0, 'f', KMOD_LCTRL, 0},
+                  {'z', 'z', SDLK_LCTRL, 0, 0},
+                  {0, 0, 'z', 0, 0},
+                  {0, 0, 0, KMOD_CAPS, 0}});
+}
+
+TEST_F(EventPumpTest, ALongBurstOfKeysKeepsEveryCharacter)
+{
+    std::string typed = "print(\"the quick brown fox\") -- 0123456789";
+    for (char c : typed) {
+        push_key(SDL_KEYDOWN, (unsigned char)c, (unsigned char)c);
+        push_key(SDL_KEYUP, (unsigned char)c);
+    }
+    std::string got;
+    for (size_t k = 0; k < typed.size() + 2; k++) {
+        ASSERT_EQ(ui_poll_events(), 0);
+        if (input_state.key_char)
+            got += (char)input_state.key_char;
+    }
+    EXPECT_EQ(got, typed);
+}
+
+// A dialog slower than the key repeat gets one press per poll while the key
+// is held, and none once it is let go.
+TEST_F(EventPumpTest, RepeatsOfAHeldKeyDoNotPileUp)
+{
+    for (int k = 0; k < 5; k++)
+        push_key(SDL_KEYDOWN, SDLK_BACKSPACE, 8);
+    push_key(SDL_KEYUP, SDLK_BACKSPACE);
+    expect_polls({{SDLK_BACKSPACE, 8, 0, 0, 0}, {0, 0, SDLK_BACKSPACE, 0, 0}, {0, 0, 0, 0, 0}});
+    for (int k = 0; k < 2; k++) {
+        push_key(SDL_KEYDOWN, 'x', 'x');
+        push_key(SDL_KEYDOWN, 'x', 'x');
+        expect_polls({{'x', 'x', 0, 0, 0}});
+    }
+    push_key(SDL_KEYUP, 'x');
+    expect_polls({{0, 0, 'x', 0, 0}, {0, 0, 0, 0, 0}});
+}
+
+// The polls that wait for the mouse to be let go leave the keys for the
+// dialog loop after them.
+TEST_F(EventPumpTest, WaitingForTheReleaseKeepsTheKeys)
+{
+    push_key(SDL_KEYDOWN, 'x', 'x');
+    int buttons = -1;
+    EXPECT_EQ(ui_wait_for_release(&buttons), 0);
+    EXPECT_EQ(buttons, 0);
+    EXPECT_EQ(input_state.key_down, 0);
+    expect_polls({{'x', 'x', 0, 0, 0}});
 }
 
 TEST_F(EventPumpTest, ModifiersAreReadAtTheEndOfThePoll)
@@ -156,13 +250,16 @@ TEST_F(EventPumpTest, CtrlQAsksBeforeQuitting)
         int quits;
     } cases[] = {{key_escape, 0}, {key_enter, 1}};
     for (const auto &c : cases) {
-        input_state.modifiers = 0x40; // left Ctrl, as the previous poll left it
-        push_key(SDL_KEYDOWN, key_q, 'q');
+        push_key(SDL_KEYDOWN, key_q, 'q', KMOD_LCTRL);
         SDL_TimerID timer = SDL_AddTimer(150, push_later, (void *)(intptr_t)c.answer);
         int r = ui_poll_events();
         SDL_RemoveTimer(timer);
         EXPECT_EQ(r, c.quits);
         EXPECT_EQ(input_state.quit_requested, c.quits);
+        // The answer belonged to the question: an Escape left in key_down
+        // would ask again on the main screen.
+        if (!c.quits)
+            EXPECT_EQ(input_state.key_down, 0);
     }
     EXPECT_EQ(ui_poll_events(), 1);
 }
@@ -177,8 +274,7 @@ TEST_F(EventPumpTest, QWithoutCtrlIsAPlainKey)
 
 TEST_F(EventPumpTest, CtrlQInsideADialogEndsTheDialogAndTheProgram)
 {
-    SDL_SetModState(KMOD_LCTRL);
-    SDL_TimerID t1 = SDL_AddTimer(100, push_later, (void *)(intptr_t)key_q);
+    SDL_TimerID t1 = SDL_AddTimer(100, push_ctrl_q_later, NULL);
     SDL_TimerID t2 = SDL_AddTimer(350, push_later, (void *)(intptr_t)key_enter);
     uint32_t start = SDL_GetTicks();
     ui_show_info_dialog(video_buffer, "Title", "Message");
@@ -256,6 +352,9 @@ TEST(EventPumpPlayerKeysTest, CommandBitsFollowThePlayersKeys)
         {key_up_arrow, 0, 0x0, 0x4, 0},     {key_down_arrow, 0, 0x0, 0x8, 0},
         {0, key_left_arrow, 0xF, 0xC, 0xF}, {0, key_right_arrow, 0x7, 0x4, 0x7},
         {0, key_up_arrow, 0xF, 0xB, 0},     {0, key_down_arrow, 0xF, 0x7, 0},
+        // A poll's release came before its press: left let go, then right.
+        {key_right_arrow, key_left_arrow, 0x1, 0x2, 0x1},
+        {key_up_arrow, key_up_arrow, 0x4, 0x4, 0},
     };
     for (const auto &c : cases) {
         stkm_figure.command = c.before;
@@ -393,6 +492,145 @@ TEST_F(EventPumpSelectionTest, LosingTheSelectionDropsTheText)
         SDL_Delay(5);
     }
     EXPECT_EQ(util_held_clipboard_text(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The game on a private Xvfb, typed into by xdotool at 10 ms a key: a frame
+// takes 17 ms, so several keys fall into every poll.
+struct FastTyping : testing::Test {
+    program_session p;
+
+    // Defines typed(text), which writes the text to "typed.txt"; `extra`
+    // follows it.
+    void start(const std::string &extra)
+    {
+        if (system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "needs xdotool";
+        std::string autorun = "function typed(s)\n"
+                              "  local f = io.open('typed.txt', 'w') f:write(s) f:close()\n"
+                              "end\n" +
+                              extra;
+        ASSERT_EQ(p.start(autorun), 1) << "the program did not start: " << p.read_file("stderr.txt");
+        p.move(300, 200);
+    }
+    void type(const std::string &text) { p.xdo("type --delay 10 '" + text + "'", 10); }
+    // What typed() wrote, waiting up to 5 s for it.
+    std::string typed_text(void)
+    {
+        std::string t;
+        for (int k = 0; k < 100 && (t = p.read_file("typed.txt")).empty(); k++)
+            xvfb_display::sleep_ms(50);
+        return t;
+    }
+    // Waits, up to 20 s, until the window shows the same picture 400 ms
+    // apart: the typed keys have all been handed out.
+    void wait_until_still(void)
+    {
+        std::vector<uint32_t> last = p.screenshot("typing");
+        for (int k = 0; k < 50; k++) {
+            xvfb_display::sleep_ms(400);
+            std::vector<uint32_t> now = p.screenshot("typing");
+            if (now == last)
+                return;
+            last = now;
+        }
+        ADD_FAILURE() << "the window never stood still";
+    }
+    void wait_for_file(const std::string &name)
+    {
+        for (int k = 0; k < 200 && access((p.dir + "/" + name).c_str(), F_OK) != 0; k++)
+            xvfb_display::sleep_ms(50);
+        ASSERT_EQ(access((p.dir + "/" + name).c_str(), F_OK), 0) << name << " never appeared";
+    }
+};
+
+// Capitals and punctuation need Shift, pressed and let go between letters.
+const std::string forty = "Sphinx of black quartz, judge my vow: 42";
+
+TEST_F(FastTyping, TheConsoleGetsTheWholeLine)
+{
+    start("");
+    if (IsSkipped())
+        return;
+    p.xdo("key grave", 10);
+    type("typed(\"" + forty + "\")");
+    p.xdo("key Return", 10);
+    EXPECT_EQ(typed_text(), forty);
+}
+
+TEST_F(FastTyping, AScriptInputBoxGetsTheWholeText)
+{
+    start("local asked = false\n"
+          "gvx.register_step(function()\n"
+          "  if asked then return end\n"
+          "  asked = true\n"
+          "  io.open('asking.txt', 'w'):close()\n"
+          "  typed(gvx.input('Name', 'Type it'))\n"
+          "end)\n");
+    if (IsSkipped())
+        return;
+    wait_for_file("asking.txt");
+    p.wait_frames(20);
+    p.click(300, 180, 1); // into the text box
+    type(forty);
+    p.xdo("key Return", 10);
+    EXPECT_EQ(typed_text(), forty);
+}
+
+std::string particle_save(int n)
+{
+    sim_build_move_table();
+    sim_reset();
+    for (int k = 0; k < n; k++)
+        sim_create_particle(-1, 300 + k % 10, 200 + k / 10, EL_DUST);
+    int size = 0;
+    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
+                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 1);
+    std::string bytes = data ? std::string((const char *)data, (size_t)size) : "";
+    free(data);
+    sim_reset();
+    return bytes;
+}
+
+// The search keeps the saves whose file name holds the typed text. Beside
+// the save named with the whole text lie two whose names hold every shorter
+// piece of it, so only the whole text leaves one save in the grid: a click
+// on the second place opens nothing, one on the first opens that save.
+TEST_F(FastTyping, TheLocalSaveSearchGetsTheWholeText)
+{
+    const std::string name = "Sphinx of black quartz judge my vow 1234";
+    ASSERT_EQ(name.size(), 40u);
+    struct {
+        std::string file;
+        int particles;
+    } saves[] = {
+        {name, 40},
+        {name.substr(0, 39) + "#", 7},
+        {"#" + name.substr(1), 9},
+    };
+    start(program_state_script(EL_DUST, ""));
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(mkdir((p.dir + "/Saves").c_str(), 0755), 0);
+    for (const auto &s : saves) {
+        std::string bytes = particle_save(s.particles);
+        ASSERT_FALSE(bytes.empty());
+        p.write_file("Saves/" + s.file + ".cgs", bytes);
+    }
+    ASSERT_EQ(p.state().at(2), 0);
+    p.xdo("key ctrl+o", 20);
+    p.click(300, 95, 1); // into the search box
+    type(name);
+    wait_until_still();
+    p.click(258, 140, 1);
+    p.wait_frames(10);
+    EXPECT_EQ(p.state().at(2), 0) << "a second save is listed: the search lost a letter";
+    p.click(148, 140, 1);
+    p.wait_frames(10);
+    EXPECT_EQ(p.state().at(2), 40) << "the save named with the whole text was not listed first";
 }
 
 } // namespace
