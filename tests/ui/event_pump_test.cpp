@@ -258,8 +258,9 @@ TEST_F(EventPumpTest, CtrlQAsksBeforeQuitting)
         EXPECT_EQ(input_state.quit_requested, c.quits);
         // The answer belonged to the question: an Escape left in key_down
         // would ask again on the main screen.
-        if (!c.quits)
+        if (!c.quits) {
             EXPECT_EQ(input_state.key_down, 0);
+        }
     }
     EXPECT_EQ(ui_poll_events(), 1);
 }
