@@ -15,6 +15,9 @@ packages=(
   libx11-dev:i386
   xvfb xauth x11-utils imagemagick xdotool
   clang
+  # libFuzzer and the sanitizer runtimes, i386 ones included; clang only
+  # recommends it.
+  libclang-rt-14-dev
 )
 
 missing=()
