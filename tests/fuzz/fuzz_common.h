@@ -22,6 +22,7 @@
 // created in the free slots in ascending order, so a target that only
 // creates, changes and removes them (no frame steps) wrote just the first
 // slots, and the reset before its next input covers those.
+
 // Slot i as a reset leaves it.
 static inline int fuzz_slot_fresh(int i)
 {

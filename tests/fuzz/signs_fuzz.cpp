@@ -1,5 +1,5 @@
 // libFuzzer target: sign texts as saves and scripts leave them. The bytes
-// fill the sign records (x, y and justification from a 5-byte head, then
+// fill the sign records (x, y and justification from a 9-byte head, then
 // the text up to a line feed); each is classified, its label and link
 // target read and its box measured, then all are drawn.
 #include <stdint.h>
@@ -20,18 +20,19 @@ static uint32_t fuzz_frame[screen_words];
 // Reads one record from data at *at; 0 when the bytes ran out.
 static int fuzz_read_sign(const uint8_t *data, size_t size, size_t *at, sign *s)
 {
-    if (*at + 5 > size)
+    if (*at + 9 > size)
         return 0;
     const uint8_t *h = data + *at;
-    // Mostly on the screen, now and then far off it or negative.
-    s->x = (int16_t)(h[0] | h[1] << 8);
-    s->y = (int16_t)(h[2] | h[3] << 8);
-    if (h[4] & 0x80) {
+    // Saves place signs anywhere in the int range; the high bit of the last
+    // head byte brings them near the screen.
+    memcpy(&s->x, h, 4);
+    memcpy(&s->y, h + 4, 4);
+    if (h[8] & 0x80) {
         s->x %= 700;
         s->y %= 450;
     }
-    s->justification = (int8_t)h[4] % 4;
-    *at += 5;
+    s->justification = (int8_t)h[8] % 4;
+    *at += 9;
     const uint8_t *end = (const uint8_t *)memchr(data + *at, '\n', size - *at);
     size_t n = end ? (size_t)(end - data) - *at : size - *at;
     size_t kept = n < sign_text_size - 1 ? n : sign_text_size - 1;
