@@ -37,5 +37,8 @@ run_suite build/release-test Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize RelWithDebInfo -DGROVIX_SANITIZE=ON -DGROVIX_ALL_ISAS=OFF
 
+# Every fuzz target built with clang and run briefly on its corpus.
+bash scripts/fuzz_smoke.sh build/fuzz
+
 # The gravity worker's hand-over, under ThreadSanitizer (a native 64-bit build).
 bash tests/sim/gravity/tsan.sh build/tsan

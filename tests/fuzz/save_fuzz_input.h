@@ -15,6 +15,7 @@
 #include "save/save_host.h"
 #include "sim/gravity/gravity.h"
 #include "sim/sim_state.h"
+#include "tests/fuzz/fuzz_common.h"
 #include "ui/ui_state.h"
 
 static int save_fuzz_quiet(const char *, ...)
@@ -33,37 +34,10 @@ static void save_fuzz_no_error(const char *)
 // Each input starts from a reset simulation, but a reset of the whole
 // 235008-slot store costs far more than most inputs. Loaders take free
 // slots in ascending order, so into a reset store they write only the first
-// slots: the reset between inputs covers those (save_fuzz_written_slots).
+// slots: the reset between inputs covers those (fuzz_written_slots).
 // A load that fails has written nothing at all (both decoders check the
 // whole save before they apply it). -1: reset everything first.
 static int save_fuzz_written = -1;
-
-// Slot i as a reset leaves it.
-static int save_fuzz_slot_fresh(int i)
-{
-    particle fresh;
-    memset(&fresh, 0, sizeof(fresh));
-    fresh.life = i + 1 < max_parts ? i + 1 : -1;
-    return memcmp(&parts[i], &fresh, sizeof(fresh)) == 0;
-}
-
-// How many slots from 0 may differ from a reset store: up to the end of the
-// last written one before 4096 fresh slots in a row. Loaders write the
-// first slots; a few records they drop leave fresh ones between.
-static int save_fuzz_written_slots(void)
-{
-    int n = 0;
-    for (;;) {
-        while (n < max_parts && !save_fuzz_slot_fresh(n))
-            n++;
-        int k = n;
-        while (k < max_parts && k < n + 4096 && save_fuzz_slot_fresh(k))
-            k++;
-        if (k >= max_parts || k >= n + 4096)
-            return n;
-        n = k;
-    }
-}
 
 inline void save_fuzz_setup(void)
 {
@@ -133,7 +107,7 @@ inline void save_fuzz_one(const uint8_t *data, size_t length, int every_round_tr
         // A loader leaves last_index at the top of the store for the next
         // frame to lower; lowered here as that frame would, the paste below
         // scans only the slots in use and finds the same free ones.
-        int used = save_fuzz_written_slots();
+        int used = fuzz_written_slots();
         if (used < max_parts)
             last_index = used > 0 ? used - 1 : 0;
     }
@@ -152,7 +126,7 @@ inline void save_fuzz_one(const uint8_t *data, size_t length, int every_round_tr
         free(saved);
     }
     if (save_fuzz_written < 0)
-        save_fuzz_written = save_fuzz_written_slots();
+        save_fuzz_written = fuzz_written_slots();
     if (gravityEnable)
         grav_stop();
 }

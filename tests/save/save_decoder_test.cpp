@@ -806,7 +806,7 @@ TEST_F(SaveDecoder, ReplaysTheFuzzCorpus)
 {
     int (*errprint)(const char *, ...) = bson_errprint_func;
     save_fuzz_setup();
-    std::string dir = std::string(GROVIX_SOURCE_DIR) + "/tests/fuzz/corpus";
+    std::string dir = std::string(GROVIX_SOURCE_DIR) + "/tests/fuzz/corpus/save_load";
     DIR *d = opendir(dir.c_str());
     ASSERT_TRUE(d) << dir;
     int files = 0;

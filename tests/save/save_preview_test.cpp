@@ -211,7 +211,7 @@ TEST_F(SavePreview, ThumbnailMapsParticlesAndWalls)
 // them (the sanitizer build checks every access).
 TEST_F(SavePreview, MutatedSavesNeverCrashThePainterOrTheTransform)
 {
-    std::string dir = std::string(GROVIX_SOURCE_DIR) + "/tests/fuzz/corpus";
+    std::string dir = std::string(GROVIX_SOURCE_DIR) + "/tests/fuzz/corpus/save_load";
     const char *names[] = {"seed_00", "seed_01", "seed_02", "seed_03", "seed_04", "seed_05", "seed_06"};
     uint32_t seed = 12345;
     int painted = 0;
