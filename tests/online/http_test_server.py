@@ -20,9 +20,11 @@ and routes them by path). Paths:
   /silent         never answers
   /connection     200, the number of this connection; stays open
   /status/N       status N, body "status N"
-  /__set__/P?status=S&body=B&delay=D   later requests of path P get status
-                  S and body B (percent-encoded; body "-" means no body at
-                  all), after D seconds (default 0)
+  /__set__/P?status=S&body=B&delay=D&trickle=T   later requests of path P
+                  get status S and body B (percent-encoded; body "-" means
+                  no body at all), after D seconds (default 0); with T above
+                  0 the reply goes out one byte every T seconds
+  /__unset__/P    path P answers as it did before any /__set__/P
   /__last__       the raw bytes of the last request not made to /__*
   /Login.api      the save server's sign-in: user "alice" with password
                   "sesame" gets "OK 1234 key5678 3 MOD", any other name or
@@ -109,7 +111,13 @@ def answer(conn, raw, number):
         body = q.get("body", [""])[0]
         with lock:
             canned[path[len("/__set__"):]] = (int(q.get("status", ["200"])[0]), body,
-                                              float(q.get("delay", ["0"])[0]))
+                                              float(q.get("delay", ["0"])[0]),
+                                              float(q.get("trickle", ["0"])[0]))
+        conn.sendall(reply(200, b""))
+        return True
+    if path.startswith("/__unset__/"):
+        with lock:
+            canned.pop(path[len("/__unset__"):], None)
         conn.sendall(reply(200, b""))
         return True
     if path == "/__last__":
@@ -121,12 +129,18 @@ def answer(conn, raw, number):
         last_request[0] = raw
         entry = canned.get(path)
     if entry is not None:
-        status, body, delay = entry
+        status, body, delay, trickle = entry
         time.sleep(delay)
         if body == "-":
-            conn.sendall(b"HTTP/1.1 %d X\r\nContent-Length: 0\r\n\r\n" % status)
+            data = b"HTTP/1.1 %d X\r\nContent-Length: 0\r\n\r\n" % status
         else:
-            conn.sendall(reply(status, body.encode("latin-1")))
+            data = reply(status, body.encode("latin-1"))
+        if trickle <= 0:
+            conn.sendall(data)
+            return True
+        for i in range(len(data)):
+            conn.sendall(data[i:i + 1])
+            time.sleep(trickle)
         return True
     if path == "/echo":
         conn.sendall(reply(200, raw))
