@@ -816,9 +816,12 @@ static int run_browser(browser_state *b)
             snprintf(id, sizeof(id), "%s", row->id);
             const char *name = row->name ? row->name : "";
             if (filter_favs) {
-                if (ui_show_confirm_dialog(f, "Remove from favourites?", name, "Remove"))
+                if (ui_show_confirm_dialog(f, "Remove from favourites?", name, "Remove")) {
+                    ui_show_busy_box(f, "Removing from favourites...");
                     online_post_unfavourite(f, id);
+                }
             } else if (ui_show_confirm_dialog(f, "Do you want to delete?", name, "Delete")) {
+                ui_show_busy_box(f, "Deleting...");
                 online_post_delete(f, id);
             }
             refresh_now(b);

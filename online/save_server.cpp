@@ -13,6 +13,7 @@
 #include "online/http_client.h"
 #include "online/session.h"
 #include "online/thumbnail_cache.h"
+#include "render/frame_buffer.h"
 #include "save/save_encoder.h"
 #include "save/save_preview.h"
 #include "save/save_state.h"
@@ -68,6 +69,15 @@ char *online_wait_post(const char *url, const char *const *names, const char *co
                                       session_key, status, NULL);
     http_set_wait_hook(old);
     return reply;
+}
+
+// The busy box over a copy of the frame: the player sees the wait, and the
+// caller's frame holds only what the caller drew.
+static void online_show_waiting(const uint32_t *frame, const char *text)
+{
+    static uint32_t shown[screen_words];
+    memcpy(shown, frame, sizeof(shown));
+    ui_show_busy_box(shown, text);
 }
 
 int online_read_action_reply(int status, const char *reply, int is_delete)
@@ -138,6 +148,7 @@ int online_post_vote(uint32_t *frame, const char *id, const char *direction)
 {
     const char *names[] = {"ID", "Action", NULL};
     const char *values[] = {id, direction};
+    online_show_waiting(frame, "Voting...");
     return online_run_action(frame, "/Vote.api", names, values, 0, NULL);
 }
 
@@ -159,6 +170,7 @@ int online_post_report(uint32_t *frame, const char *id, const char *reason)
 {
     const char *names[] = {"ID", "Reason", NULL};
     const char *values[] = {id, reason};
+    online_show_waiting(frame, "Reporting...");
     return online_run_action(frame, "/Report.api", names, values, 0, NULL);
 }
 
@@ -184,6 +196,7 @@ int online_post_tag_op(uint32_t *frame, const char *operation, const char *tag)
     const char *names[] = {"ID", "Tag", NULL};
     const char *values[] = {current_save.id, tag};
     char *reply = NULL;
+    online_show_waiting(frame, "Changing tags...");
     if (!online_run_action(frame, path, names, values, 0, &reply))
         return 1;
     if (reply && strncmp(reply, "OK", 2) == 0 && strlen(reply) > 3)
@@ -276,6 +289,7 @@ void online_upload_save(uint32_t *frame)
     if (!current_save.id[0])
         names[5] = NULL;
     int status = 0;
+    online_show_waiting(frame, "Uploading save...");
     char *reply = online_post_form("/Save.api", names, values, lengths, &status);
 
     free(current_save.last_data);

@@ -50,6 +50,8 @@ char *online_wait_post(const char *url, const char *const *names, const char *co
                        const char *session_key, int *status);
 
 // 1 on success; a wait the player left with Escape ends quietly with 0.
+// Vote, report, tag changes and the upload show their busy box themselves
+// (over a copy of the frame); the other actions' callers show theirs.
 int online_post_vote(uint32_t *frame, const char *id, const char *direction);
 int online_post_favourite(uint32_t *frame, const char *id);
 int online_post_unfavourite(uint32_t *frame, const char *id);
