@@ -285,7 +285,8 @@ TEST_F(LoginDialog, SignOutClearsTheSessionAndWritesThePreferences)
 // ends the wait and the dialog at once, signed out without an error box.
 TEST_F(LoginDialog, EscapeLeavesAWaitingSignIn)
 {
-    std::string url = http_test_server::get().url("/__set__/Login.api?status=200&body=OK%201%20k%201");
+    std::string url =
+        http_test_server::get().url("/__set__/Login.api?status=200&body=OK%201%20k%201");
     for (const char *pace : {"&delay=30", "&trickle=3"}) {
         SCOPED_TRACE(pace);
         int s = 0;
