@@ -37,7 +37,11 @@ struct http_resolver {
 
 enum { proxy_none = 0, proxy_resolving = 1, proxy_in_use = 2, proxy_failed = 3 };
 
+int http_request_time_limit = 60;
+int http_last_system_error;
+
 static int http_network;
+static http_wait_hook http_hook;
 static int http_proxy_state;
 static sockaddr_in http_proxy_address;
 static http_resolver *http_proxy_resolver;
@@ -185,6 +189,14 @@ static void http_fail(http_request *req, int code)
     req->state = http_state_done;
 }
 
+// A socket call failed with error: 600, keeping what the system said.
+static int http_fail_system(http_request *req, int error)
+{
+    req->system_error = error;
+    http_fail(req, http_status_internal_error);
+    return 1;
+}
+
 static void http_drop_connection(http_request *req)
 {
     free(req->connected_host);
@@ -283,7 +295,8 @@ http_request *http_start_request(http_request *req, const char *url, const char 
     req->bytes_sent = 0;
     req->send_length = 0;
     req->line_length = 0;
-    req->last_activity = http_now();
+    req->system_error = 0;
+    req->last_activity = req->started = http_now();
     return req;
 }
 
@@ -538,8 +551,7 @@ static int http_socket_error(http_request *req, int32_t now)
         http_fail(req, http_status_timed_out);
         return 1;
     }
-    http_fail(req, http_status_internal_error);
-    return 1;
+    return http_fail_system(req, errno);
 }
 
 static int http_poll_resolve(http_request *req, int32_t now)
@@ -603,19 +615,17 @@ static int http_poll_connect(http_request *req, int32_t now)
             req->state = http_state_compose;
             return 0;
         }
-        if (errno != EINPROGRESS && errno != EALREADY && errno != EINTR) {
-            http_fail(req, http_status_internal_error);
-            return 1;
-        }
+        if (errno != EINPROGRESS && errno != EALREADY && errno != EINTR)
+            return http_fail_system(req, errno);
     } else {
         pollfd p = {req->socket, POLLOUT, 0};
         if (poll(&p, 1, 0) > 0) {
             int error = 0;
             socklen_t size = sizeof(error);
-            if (getsockopt(req->socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-                http_fail(req, http_status_internal_error);
-                return 1;
-            }
+            if (getsockopt(req->socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                return http_fail_system(req, errno);
+            if (error != 0)
+                return http_fail_system(req, error);
             req->state = http_state_compose;
             return 0;
         }
@@ -660,9 +670,25 @@ static int http_poll_receive(http_request *req, int32_t now)
     return 0;
 }
 
+// Ends a running request where it stands: the resolution let go, the
+// connection closed, nothing more read.
+static void http_stop(http_request *req, int code)
+{
+    http_abandon_resolver(req->resolver);
+    req->resolver = NULL;
+    http_drop_connection(req);
+    http_fail(req, code);
+}
+
 int http_poll_request(http_request *req)
 {
     int32_t now = http_now();
+    // An idle kept record (state 3 without a host) has no request to bound.
+    if (req->state != http_state_done && req->host &&
+        now - req->started > http_request_time_limit) {
+        http_stop(req, http_status_timed_out);
+        return 1;
+    }
     switch (req->state) {
     case http_state_resolve:
         return http_poll_resolve(req, now);
@@ -720,10 +746,40 @@ static void http_wait(http_request *req)
     }
 }
 
+http_wait_hook http_set_wait_hook(http_wait_hook hook)
+{
+    http_wait_hook old = http_hook;
+    http_hook = hook;
+    return old;
+}
+
+static uint32_t http_milliseconds(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint32_t)t.tv_sec * 1000u + (uint32_t)(t.tv_nsec / 1000000);
+}
+
+// Polls until done; the hook is asked about once a frame whether to go on.
+static void http_wait_until_done(http_request *req)
+{
+    uint32_t asked = http_milliseconds();
+    while (!http_poll_request(req)) {
+        http_wait(req);
+        if (!http_hook || http_milliseconds() - asked < 15)
+            continue;
+        if (http_hook()) {
+            http_stop(req, http_status_cancelled);
+            return;
+        }
+        asked = http_milliseconds();
+    }
+}
+
 char *http_finish_request(http_request *req, int *status, int *length)
 {
-    while (!http_poll_request(req))
-        http_wait(req);
+    http_wait_until_done(req);
+    http_last_system_error = req->system_error;
     free(req->host);
     free(req->path);
     free(req->body);
@@ -840,4 +896,15 @@ const char *http_get_status_text(int code)
         if (s.code == code)
             return s.text;
     return "Unknown Status Code";
+}
+
+const char *http_get_failure_text(int status, int system_error)
+{
+    static char text[160];
+    const char *reason = http_get_status_text(status);
+    if (status == http_status_internal_error && system_error)
+        snprintf(text, sizeof(text), "%s: %s", reason, strerror(system_error));
+    else
+        snprintf(text, sizeof(text), "%s", reason);
+    return text;
 }

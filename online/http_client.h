@@ -31,9 +31,12 @@ enum http_client_status {
     http_status_malformed_response = 603,
     http_status_network_unavailable = 604,
     http_status_timed_out = 605,
+    // The player left the wait; never shown, so it has no reason text.
+    http_status_cancelled = 606,
 };
 
 enum {
+    // No progress for this long ends a request with 605.
     http_timeout_seconds = 15,
     // Caps on what a reply may make the client hold; a reply past one ends
     // with 603 and never makes the client allocate what the server asked for.
@@ -76,7 +79,23 @@ struct http_request {
     int refused;             // a header value held CR or LF: never sent
     int has_content_length;
     int header_ended;        // the final header block is over
+    int32_t started;         // wall-clock seconds of the start, for the whole-request bound
+    int system_error;        // errno of a socket failure (600), 0 none
 };
+
+// No request runs longer than this many seconds from its start, however
+// often bytes trickle in; it then ends with 605. A variable so that tests
+// can shorten it.
+extern int http_request_time_limit;
+// errno of the socket failure that ended the last finished request, 0 when
+// it did not end by one.
+extern int http_last_system_error;
+
+// Called between the polls of a blocking finish, about once a frame;
+// returning 1 cancels the request there (status 606, nothing more read).
+typedef int (*http_wait_hook)(void);
+// Sets the hook (NULL: none) and returns the one it replaces.
+http_wait_hook http_set_wait_hook(http_wait_hook hook);
 
 // Starts the client, through the proxy host[:port] when one is given. The
 // proxy's name is resolved in the background; requests wait for it and end
@@ -110,6 +129,10 @@ char *http_get_with_auth(const char *url, const char *user, const char *password
                          const char *session_key, int *status, int *length);
 // Reason text of an HTTP status or client code.
 const char *http_get_status_text(int code);
+// The reason text of status, followed for a socket failure by what the
+// system said (e.g. "Internal Client Error: Connection refused"); the text
+// lives until the next call.
+const char *http_get_failure_text(int status, int system_error);
 
 // Appends "name: value\r\n" to the extra headers. A name or value holding CR
 // or LF is refused: nothing is added and the request will fail with 600

@@ -101,8 +101,19 @@ int online_read_login_reply(int status, const char *reply)
     return online_login_ok;
 }
 
+static void login_show_failure(uint32_t *frame, int result, int status, const char *reply)
+{
+    if (result == online_login_no_reply)
+        ui_show_error_dialog(frame, 0, "Unspecified Error");
+    else if (result == online_login_refused)
+        ui_show_error_dialog(frame, 0, reply);
+    else if (result == online_login_failed)
+        ui_show_error_dialog(frame, status, http_get_failure_text(status, http_last_system_error));
+}
+
 // Sends the typed name and the digest of the typed password; 1 when signed
-// in. A failure has shown its message and signed out.
+// in. A failure has shown its message and signed out; Escape during the
+// wait cancels it quietly (signed out too).
 static int login_sign_in(uint32_t *frame, const char *name, const char *password)
 {
     char typed[session_field_size];
@@ -113,16 +124,14 @@ static int login_sign_in(uint32_t *frame, const char *name, const char *password
     char url[online_url_size];
     int status = http_status_internal_error;
     char *reply = NULL;
-    if (online_make_server_url(url, sizeof(url), "/Login.api"))
-        reply = http_post_multipart(url, NULL, NULL, NULL, session.user_name,
-                                    session.password_digest, NULL, &status, NULL);
+    if (online_make_server_url(url, sizeof(url), "/Login.api")) {
+        ui_show_busy_box(frame, "Signing in...");
+        reply = online_wait_post(url, NULL, NULL, NULL, session.user_name,
+                                 session.password_digest, NULL, &status);
+    }
     int result = online_read_login_reply(status, reply);
-    if (result == online_login_no_reply)
-        ui_show_error_dialog(frame, 0, "Unspecified Error");
-    else if (result == online_login_refused)
-        ui_show_error_dialog(frame, 0, reply);
-    else if (result == online_login_failed)
-        ui_show_error_dialog(frame, status, http_get_status_text(status));
+    if (status != http_status_cancelled)
+        login_show_failure(frame, result, status, reply);
     free(reply);
     return result == online_login_ok;
 }

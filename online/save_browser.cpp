@@ -35,6 +35,9 @@ enum {
     key_size = 160,
     idle_close_seconds = 10,
     still_frames_for_popup = 20,
+    tags_shown = 36,
+    cut_size = 80,
+    message_size = 200,
 };
 
 static const int cell_columns[5] = {4, 126, 248, 370, 492};
@@ -60,12 +63,26 @@ void online_browser_set_search(const char *text)
     browser_page = 0;
 }
 
+// One walk that stops where the text reaches width: the prefix widths only
+// grow, so the first prefix too wide ends the search. An escape pair adds
+// no width (a lone escape at the end neither).
 int online_browser_cut_length(const char *text, int width)
 {
-    int n = (int)strlen(text);
-    while (n > 0 && gfx_measure_text_prefix(text, n) >= width)
-        n--;
-    return n;
+    if (width < 0)
+        return 0;
+    const unsigned char *s = (const unsigned char *)text;
+    int sum = 0, i = 0;
+    while (s[i]) {
+        if (s[i] == colour_escape) {
+            i += s[i + 1] ? 2 : 1;
+            continue;
+        }
+        if (sum + gfx_glyph_width(s[i]) - 1 >= width)
+            return i;
+        sum += gfx_glyph_width(s[i]);
+        i++;
+    }
+    return i;
 }
 
 // A name 113 pixels or wider cut where it reaches 107 pixels, with "...".
@@ -159,6 +176,15 @@ struct browser_state {
     int hover_image_row;
     int still;
     int last_mx, last_my;
+    int hover_name_width;
+    // Cut once per reply, not per frame: texts from the server may be long.
+    char cut_names[search_row_limit][cut_size];
+    char cut_users[search_row_limit][cut_size];
+    int tag_cut[tags_shown];
+    // What the message line shows instead of the message of the day: that a
+    // search is running, or why the last one failed.
+    char message[message_size];
+    int message_is_error;
 };
 
 // What the last started search was made with, kept between openings so that
@@ -236,6 +262,8 @@ static void start_search(browser_state *b)
     b->last_activity = time(NULL);
     b->refresh = 0;
     b->forced = 0;
+    snprintf(b->message, sizeof(b->message), "Loading...");
+    b->message_is_error = 0;
 }
 
 static void clear_backdrop(browser_state *b)
@@ -265,6 +293,32 @@ static void set_links_line(browser_state *b)
     b->motd.y = 33;
 }
 
+static void cut_texts(browser_state *b)
+{
+    for (int i = 0; i < search_row_limit; i++) {
+        const search_row *row = &search_rows[i];
+        cut_name(b->cut_users[i], cut_size, row->user ? row->user : "", 113, 107);
+        cut_name(b->cut_names[i], cut_size, row->name ? row->name : "", 113, 107);
+    }
+    for (int i = 0; i < tags_shown; i++)
+        b->tag_cut[i] = i < search_tag_count && search_tags[i]
+                            ? online_browser_cut_length(search_tags[i], 97)
+                            : 0;
+}
+
+// A failed search empties the page and says why, so that neither the old
+// query's saves nor an empty page stand there as its answer.
+static void show_search_failure(browser_state *b, int status)
+{
+    online_clear_search_results();
+    b->results = 0;
+    clear_backdrop(b);
+    cut_texts(b);
+    snprintf(b->message, sizeof(b->message), "Search failed: %03d %s", status,
+             http_get_failure_text(status, http_last_system_error));
+    b->message_is_error = 1;
+}
+
 static void poll_search(browser_state *b)
 {
     if (b->search_pending && http_poll_request(b->search_req)) {
@@ -278,6 +332,10 @@ static void poll_search(browser_state *b)
             b->page_size = b->query_page_size;
             clear_backdrop(b);
             set_links_line(b);
+            cut_texts(b);
+            b->message[0] = 0;
+        } else {
+            show_search_failure(b, status);
         }
         free(body);
         free(b->query);
@@ -408,9 +466,7 @@ static void draw_cell(browser_state *b, int i, int x, int y, int mx, int my, gri
 {
     uint32_t *f = b->frame;
     search_row *row = &search_rows[i];
-    char user[80], name[80];
-    cut_name(user, sizeof(user), row->user ? row->user : "", 113, 107);
-    cut_name(name, sizeof(name), row->name ? row->name : "", 113, 107);
+    const char *user = b->cut_users[i], *name = b->cut_names[i];
     int uw = gfx_measure_text(user);
     int on_user = uw > 0 && mx >= x + 57 - uw / 2 && mx <= x + 57 - uw / 2 + uw && my >= y + 88 &&
                   my <= y + 101;
@@ -548,7 +604,7 @@ static int draw_tags(browser_state *b, int mx, int my)
             continue;
         int column = i % 6, y = 62 + 13 * (i / 6);
         char tag[80];
-        int n = online_browser_cut_length(search_tags[i], 97);
+        int n = b->tag_cut[i];
         if (n > (int)sizeof(tag) - 1)
             n = (int)sizeof(tag) - 1;
         memcpy(tag, search_tags[i], (size_t)n);
@@ -565,7 +621,8 @@ static int draw_tags(browser_state *b, int mx, int my)
             draw_centred(f, cx, y, tag, level, level, level);
         }
     }
-    gfx_draw_text(f, b->motd.x, b->motd.y, b->motd.visible, 255, 255, 255, 255);
+    if (!b->message[0])
+        gfx_draw_text(f, b->motd.x, b->motd.y, b->motd.visible, 255, 255, 255, 255);
     return hovered;
 }
 
@@ -582,10 +639,11 @@ static void draw_popup(browser_state *b, int row, int cx, int cy)
         if (image)
             b->hover_image = gfx_resize_image_bilinear(image, w, h, 204, 128);
         free(image);
+        b->hover_name_width = gfx_measure_text(r->name ? r->name : "");
     }
     const char *name = r->name ? r->name : "";
     const char *user = r->user ? r->user : "";
-    int nw = gfx_measure_text(name);
+    int nw = b->hover_name_width;
     int bw = nw > 203 ? nw + 4 : 208;
     if (bw > 607)
         bw = 607;
@@ -606,6 +664,17 @@ static void draw_popup(browser_state *b, int row, int cx, int cy)
         gfx_draw_image(f, b->hover_image, bx + bw / 2 - 102, by + 2, 204, 128, 255);
     gfx_draw_text_clipped(f, bx + 2, by + 133, bw - 4, name, 192, 192, 192, 255);
     gfx_draw_text_clipped(f, bx + 2, by + 145, bw - 4, user, 128, 128, 128, 255);
+}
+
+// On the message line, where the page has no saves in its first row.
+static void draw_message(browser_state *b, int with_tags)
+{
+    if (!b->message[0] || (!with_tags && b->results > 0))
+        return;
+    if (b->message_is_error)
+        draw_centred(b->frame, 306, 33, b->message, 255, 64, 32);
+    else
+        draw_centred(b->frame, 306, 33, b->message, 192, 192, 192);
 }
 
 static void draw_paging(browser_state *b, int front)
@@ -683,6 +752,7 @@ static int run_browser(browser_state *b)
                 break;
             draw_cell(b, i, cell_columns[cell % 5], cell_rows[cell / 5], mx, my, &hit);
         }
+        draw_message(b, with_tags);
         draw_paging(b, front);
         if (mx == b->last_mx && my == b->last_my)
             b->still++;
@@ -744,9 +814,12 @@ static int run_browser(browser_state *b)
             snprintf(id, sizeof(id), "%s", row->id);
             const char *name = row->name ? row->name : "";
             if (filter_favs) {
-                if (ui_show_confirm_dialog(f, "Remove from favourites?", name, "Remove"))
+                if (ui_show_confirm_dialog(f, "Remove from favourites?", name, "Remove")) {
+                    ui_show_busy_box(f, "Removing from favourites...");
                     online_post_unfavourite(f, id);
+                }
             } else if (ui_show_confirm_dialog(f, "Do you want to delete?", name, "Delete")) {
+                ui_show_busy_box(f, "Deleting...");
                 online_post_delete(f, id);
             }
             refresh_now(b);
@@ -756,7 +829,8 @@ static int run_browser(browser_state *b)
             set_search(b, "", search_tags[hovered_tag]);
         } else if (click && hit.row >= 0 && hit.user) {
             set_search(b, "user:", search_rows[hit.row].user);
-        } else if (click && with_tags && online_click_motd_link(mx, my, click, 0, &b->motd)) {
+        } else if (click && with_tags && !b->message[0] &&
+                   online_click_motd_link(mx, my, click, 0, &b->motd)) {
             // the link's page opened in the desktop's browser
         } else if (click && hit.row >= 0 && !on_left && !on_right) {
             if (open_row(b, hit.row, mb == 4))
@@ -812,9 +886,10 @@ int online_show_save_browser(uint32_t *frame)
         result = run_browser(b);
         copy_text(last_search, sizeof(last_search), b->search.text);
     }
-    http_close_request(b->search_req);
+    // Leaving never waits for a reply nobody will see.
+    http_cancel_request(b->search_req);
     for (int k = 0; k < slot_count; k++)
-        http_close_request(b->slots[k].req);
+        http_cancel_request(b->slots[k].req);
     free(b->query);
     free(b->hover_image);
     online_clear_search_results();

@@ -13,11 +13,13 @@
 #include "online/http_client.h"
 #include "online/session.h"
 #include "online/thumbnail_cache.h"
+#include "render/frame_buffer.h"
 #include "save/save_encoder.h"
 #include "save/save_preview.h"
 #include "save/save_state.h"
 #include "sim/sim_state.h"
 #include "ui/dialogs.h"
+#include "ui/event_pump.h"
 #include "ui/ui_state.h"
 
 char online_server_host[online_host_size] = "save.grovix.example";
@@ -47,8 +49,41 @@ int online_make_static_url(char *out, int size, const char *id, const char *date
     return fits;
 }
 
+int online_wait_poll(void)
+{
+    int ending = ui_poll_events();
+    if (input_state.quit_requested)
+        return 1;
+    // Unattended nobody can press Escape; the request runs to its bounds.
+    if (ui_dialogs_unattended)
+        return 0;
+    return ending || input_state.key_down == key_escape;
+}
+
+char *online_wait_post(const char *url, const char *const *names, const char *const *values,
+                       const int *lengths, const char *user, const char *password_digest,
+                       const char *session_key, int *status)
+{
+    http_wait_hook old = http_set_wait_hook(online_wait_poll);
+    char *reply = http_post_multipart(url, names, values, lengths, user, password_digest,
+                                      session_key, status, NULL);
+    http_set_wait_hook(old);
+    return reply;
+}
+
+// The busy box over a copy of the frame: the player sees the wait, and the
+// caller's frame holds only what the caller drew.
+static void online_show_waiting(const uint32_t *frame, const char *text)
+{
+    static uint32_t shown[screen_words];
+    memcpy(shown, frame, sizeof(shown));
+    ui_show_busy_box(shown, text);
+}
+
 int online_read_action_reply(int status, const char *reply, int is_delete)
 {
+    if (status == http_status_cancelled)
+        return online_reply_cancelled;
     if (status != 200)
         return online_reply_error_status;
     if (!reply || strncmp(reply, "OK", 2) == 0)
@@ -71,8 +106,10 @@ static int online_show_action_reply(uint32_t *frame, int status, const char *rep
     case online_reply_error_text:
         ui_show_error_dialog(frame, 0, reply);
         return 0;
+    case online_reply_cancelled:
+        return 0;
     default:
-        ui_show_error_dialog(frame, status, http_get_status_text(status));
+        ui_show_error_dialog(frame, status, http_get_failure_text(status, http_last_system_error));
         return 0;
     }
 }
@@ -88,7 +125,7 @@ static char *online_post_form(const char *path, const char *const *names,
     }
     const char *user = session.signed_in ? session.user_id : NULL;
     const char *key = session.signed_in ? session.session_key : NULL;
-    return http_post_multipart(url, names, values, lengths, user, NULL, key, status, NULL);
+    return online_wait_post(url, names, values, lengths, user, NULL, key, status);
 }
 
 // One action: the fields, the reply read and shown; 1 on success. With
@@ -111,6 +148,7 @@ int online_post_vote(uint32_t *frame, const char *id, const char *direction)
 {
     const char *names[] = {"ID", "Action", NULL};
     const char *values[] = {id, direction};
+    online_show_waiting(frame, "Voting...");
     return online_run_action(frame, "/Vote.api", names, values, 0, NULL);
 }
 
@@ -132,6 +170,7 @@ int online_post_report(uint32_t *frame, const char *id, const char *reason)
 {
     const char *names[] = {"ID", "Reason", NULL};
     const char *values[] = {id, reason};
+    online_show_waiting(frame, "Reporting...");
     return online_run_action(frame, "/Report.api", names, values, 0, NULL);
 }
 
@@ -157,6 +196,7 @@ int online_post_tag_op(uint32_t *frame, const char *operation, const char *tag)
     const char *names[] = {"ID", "Tag", NULL};
     const char *values[] = {current_save.id, tag};
     char *reply = NULL;
+    online_show_waiting(frame, "Changing tags...");
     if (!online_run_action(frame, path, names, values, 0, &reply))
         return 1;
     if (reply && strncmp(reply, "OK", 2) == 0 && strlen(reply) > 3)
@@ -171,7 +211,7 @@ int online_read_upload_reply(int status, const char *reply, char *id, int id_siz
     *code = 0;
     if (status != 200) {
         *code = status;
-        *message = http_get_status_text(status);
+        *message = http_get_failure_text(status, http_last_system_error);
         return 0;
     }
     if (!reply) {
@@ -249,6 +289,7 @@ void online_upload_save(uint32_t *frame)
     if (!current_save.id[0])
         names[5] = NULL;
     int status = 0;
+    online_show_waiting(frame, "Uploading save...");
     char *reply = online_post_form("/Save.api", names, values, lengths, &status);
 
     free(current_save.last_data);
@@ -262,7 +303,7 @@ void online_upload_save(uint32_t *frame)
                                  &message, &code)) {
         online_drop_thumbnail(current_save.id);
         current_save.is_mine = 1;
-    } else {
+    } else if (status != http_status_cancelled) {
         ui_show_error_dialog(frame, code, message);
     }
     free(reply);

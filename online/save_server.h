@@ -1,7 +1,8 @@
 // The save server's requests: its two hosts, the actions the dialogs call
 // (vote, favourite, report, comment, delete, upload, tag), and opening web
 // pages in the desktop's browser. Every action blocks until its reply and
-// shows failures in the standard boxes on the given frame. Main thread only.
+// shows failures in the standard boxes on the given frame; Escape cancels
+// the wait. Main thread only.
 #ifndef GROVIX_ONLINE_SAVE_SERVER_H
 #define GROVIX_ONLINE_SAVE_SERVER_H
 
@@ -30,6 +31,7 @@ enum online_reply_kind {
     online_reply_info = 1,         // delete only: "INFO: " and a text for the box "Info"
     online_reply_error_text = 2,   // status 200 with another text: shown as it is
     online_reply_error_status = 3, // any other status: its code and reason text
+    online_reply_cancelled = 4,    // the player left the wait: nothing to show
 };
 int online_read_action_reply(int status, const char *reply, int is_delete);
 // The upload's reply: 1 when it names an id or the save already had one
@@ -38,7 +40,18 @@ int online_read_action_reply(int status, const char *reply, int is_delete);
 int online_read_upload_reply(int status, const char *reply, char *id, int id_size,
                              const char **message, int *code);
 
-// 1 on success.
+// The wait hook (online/http_client.h) of a request the player waits for:
+// polls the window's events once; 1 (cancel) on Escape, a closed window or
+// a quitting program. Keys pressed meanwhile go no further.
+int online_wait_poll(void);
+// http_post_multipart under that hook: Escape ends it with status 606.
+char *online_wait_post(const char *url, const char *const *names, const char *const *values,
+                       const int *lengths, const char *user, const char *password_digest,
+                       const char *session_key, int *status);
+
+// 1 on success; a wait the player left with Escape ends quietly with 0.
+// Vote, report, tag changes and the upload show their busy box themselves
+// (over a copy of the frame); the other actions' callers show theirs.
 int online_post_vote(uint32_t *frame, const char *id, const char *direction);
 int online_post_favourite(uint32_t *frame, const char *id);
 int online_post_unfavourite(uint32_t *frame, const char *id);

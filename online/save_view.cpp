@@ -373,7 +373,8 @@ static int poll_downloads(view_state *v)
         char *body = finish(&v->data_req, &status, &length);
         if (status != 200) {
             free(body);
-            ui_show_error_dialog(v->frame, status, http_get_status_text(status));
+            ui_show_error_dialog(v->frame, status,
+                                 http_get_failure_text(status, http_last_system_error));
             return -1;
         }
         if (!body || length <= 0) {
@@ -398,7 +399,8 @@ static int poll_downloads(view_state *v)
         char *body = finish(&v->info_req, &status, NULL);
         if (status != 200) {
             free(body);
-            ui_show_error_dialog(v->frame, status, http_get_status_text(status));
+            ui_show_error_dialog(v->frame, status,
+                                 http_get_failure_text(status, http_last_system_error));
             return -1;
         }
         int parsed = online_parse_save_info(body, v->info);
@@ -822,10 +824,11 @@ int online_show_save_view(uint32_t *frame, const char *id, const char *date, int
         if (!result)
             ui_wait_for_release(NULL);
     }
-    http_close_request(v->data_req);
-    http_close_request(v->info_req);
-    http_close_request(v->preview_req);
-    http_close_request(v->comment_req);
+    // Leaving never waits for a reply nobody will see.
+    http_cancel_request(v->data_req);
+    http_cancel_request(v->info_req);
+    http_cancel_request(v->preview_req);
+    http_cancel_request(v->comment_req);
     online_free_save_info(v->info);
     free(v->info);
     free(v->data);

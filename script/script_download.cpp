@@ -144,9 +144,18 @@ static const char *script_fetch_and_install(lua_State *L, const char *author, co
     fits = fits && util_append_text(url, sizeof(url), "&Filename=");
     fits = fits && util_append_url_encoded(url, sizeof(url), name);
     int status = http_status_internal_error, length = 0;
-    char *body = fits ? http_get_with_auth(url, NULL, NULL, NULL, &status, &length) : NULL;
+    char *body = NULL;
+    if (fits) {
+        // The player waits with the box on screen; Escape ends the wait.
+        ui_show_busy_box(video_buffer, "Downloading script...");
+        http_wait_hook old = http_set_wait_hook(online_wait_poll);
+        body = http_get_with_auth(url, NULL, NULL, NULL, &status, &length);
+        http_set_wait_hook(old);
+    }
     const char *failure = NULL;
-    if (!body || length <= 0)
+    if (status == http_status_cancelled)
+        failure = NULL; // left like a declined question: quietly
+    else if (!body || length <= 0)
         failure = "Server did not return data.";
     else if (status != 200)
         failure = http_get_status_text(status);

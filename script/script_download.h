@@ -8,7 +8,8 @@
 
 // getscript(author, file name, run): fetches "Lua/<author>_<file name>.lua"
 // from the save server after the player agreed, and runs it when run is
-// nonzero and the player agreed again.
+// nonzero and the player agreed again. The download shows a busy box;
+// Escape during it ends the call quietly, as declining does.
 int script_gvx_getscript(lua_State *L);
 // 1 when a non-empty author or file name of length bytes can be part of a
 // file name in "Lua": at most 100 bytes, no zero, control byte, slash or

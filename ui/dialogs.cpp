@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "render/font.h"
+#include "render/font_data.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"
 #include "render/window.h"
@@ -49,6 +50,15 @@ static void ui_draw_cut_message(uint32_t *frame, int top, int h, const char *mes
     gfx_draw_wrapped_text(frame, 194, top + 26, box_text_width, message, 255, 255, 255, 255);
     if (words)
         memcpy(frame + cut * screen_width, ui_saved_rows, words * sizeof(uint32_t));
+}
+
+// Ends a wrapped message cut at height h after the first hidden line, so
+// that each frame lays out only what shows. The hidden line stays because
+// the wrap of a word that runs into it looks at the word's whole length.
+static void ui_cut_hidden_lines(char *message, int h)
+{
+    int first_hidden = (h + font_line_height - 1) / font_line_height * font_line_height;
+    message[gfx_find_wrapped_char(message, box_text_width, 0, first_hidden + font_line_height)] = 0;
 }
 
 // The frame of a confirm or error box without its buttons; the button row is
@@ -148,7 +158,10 @@ void ui_show_error_dialog(uint32_t *frame, int code, const char *message)
         return;
     }
     int h = gfx_measure_wrapped_text(shown, box_text_width), top;
+    int full = h;
     ui_message_box_layout(&h, &top);
+    if (full > h)
+        ui_cut_hidden_lines(shown, h);
     int row = top + h + 32;
     int previous = 0;
     if (!ui_wait_for_release(&previous)) {

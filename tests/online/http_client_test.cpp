@@ -3,6 +3,8 @@
 // failures and their client codes, and polls that never wait.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -78,6 +80,24 @@ outcome fetch(const std::string &url, const char *body = NULL)
     return poll_to_end(http_start_simple_request(url.c_str(), body, 0));
 }
 
+int open_descriptors(void)
+{
+    int n = 0;
+    for (int fd = 0; fd < 1024; fd++)
+        if (fcntl(fd, F_GETFD) != -1)
+            n++;
+    return n;
+}
+
+// The wait hook of the tests: asks to cancel once cancel_after_us passed.
+double hook_started_us, hook_cancel_after_us;
+int hook_calls;
+int hook_cancel_late(void)
+{
+    hook_calls++;
+    return now_us() - hook_started_us >= hook_cancel_after_us;
+}
+
 class HttpClientTest : public testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +107,13 @@ protected:
         ASSERT_NE(server().port, 0) << "the test server did not start";
     }
     http_test_server &server() { return http_test_server::get(); }
+    // Later requests of path get body, one byte every trickle seconds.
+    void answer_trickled(const std::string &path, const std::string &body, double trickle)
+    {
+        outcome o = fetch(server().url("/__set__" + path + "?status=200&body=" + body +
+                                       "&trickle=" + std::to_string(trickle)));
+        ASSERT_EQ(o.status, 200);
+    }
 };
 
 TEST_F(HttpClientTest, UrlsWithoutAHostFailAtOnce)
@@ -380,6 +407,13 @@ TEST_F(HttpClientTest, RefusedConnectionGivesInternalClientError)
     EXPECT_EQ(o.status, 600);
     EXPECT_STREQ(http_get_status_text(o.status), "Internal Client Error");
     expect_never_waits(o, "");
+    // The code stays; what the system said comes with it.
+    EXPECT_EQ(http_last_system_error, ECONNREFUSED);
+    EXPECT_STREQ(http_get_failure_text(o.status, http_last_system_error),
+                 "Internal Client Error: Connection refused");
+    EXPECT_STREQ(http_get_failure_text(605, ECONNREFUSED), "Request Timed Out");
+    EXPECT_EQ(fetch(server().url("/length")).status, 200);
+    EXPECT_EQ(http_last_system_error, 0);
 }
 
 TEST_F(HttpClientTest, AfterShutdownRequestsEndAtOnce)
@@ -469,6 +503,81 @@ TEST_F(HttpClientTest, ProxyGetsTheWholeUrlAndTheHostHeader)
         },
         false);
     EXPECT_EQ(r, 0);
+}
+
+// Bytes trickling in keep the inactivity rule quiet; the whole-request
+// bound still ends the request.
+TEST_F(HttpClientTest, TricklingServerIsBoundedByTheRequestLimit)
+{
+    answer_trickled("/trickle-bound", std::string(100, 'x'), 0.5);
+    int kept = http_request_time_limit;
+    http_request_time_limit = 2;
+    double t0 = now_us();
+    outcome o = fetch(server().url("/trickle-bound"));
+    double spent = now_us() - t0;
+    http_request_time_limit = kept;
+    EXPECT_EQ(o.status, 605);
+    EXPECT_FALSE(o.has_body);
+    EXPECT_GT(spent, 2e6);
+    EXPECT_LT(spent, 4.5e6);
+    expect_never_waits(o, "");
+}
+
+// The hook of a blocking finish is asked about once a frame; when it asks
+// to cancel, the request ends there with 606, its socket closed, and a kept
+// record carries the next request.
+TEST_F(HttpClientTest, WaitHookCancelsABlockingFinish)
+{
+    answer_trickled("/trickle-hook", std::string(100, 'x'), 1);
+    for (const char *path : {"/silent", "/trickle-hook"}) {
+        SCOPED_TRACE(path);
+        int open = open_descriptors();
+        http_request *req = http_start_request(NULL, server().url(path).c_str(), NULL, 0, 1);
+        hook_calls = 0;
+        hook_started_us = now_us();
+        hook_cancel_after_us = 300000;
+        http_wait_hook old = http_set_wait_hook(hook_cancel_late);
+        int status = 0, length = -1;
+        char *body = http_finish_request(req, &status, &length);
+        double spent = now_us() - hook_started_us;
+        EXPECT_EQ(http_set_wait_hook(old), hook_cancel_late);
+        EXPECT_EQ(status, http_status_cancelled);
+        EXPECT_EQ(body, nullptr);
+        EXPECT_EQ(length, 0);
+        EXPECT_LT(spent, 300000 + 100000);
+        EXPECT_GE(hook_calls, 5);
+        EXPECT_LE(hook_calls, 300 / 15 + 2) << "asked about once a frame";
+        EXPECT_EQ(open_descriptors(), open) << "the socket was closed";
+        req = http_start_request(req, server().url("/length").c_str(), NULL, 0, 1);
+        body = http_finish_request(req, &status, &length);
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(std::string(body ? body : ""), "hello");
+        free(body);
+        http_close_request(req);
+    }
+    // A hook that lets the request go on changes nothing.
+    hook_cancel_after_us = 1e12;
+    http_wait_hook old = http_set_wait_hook(hook_cancel_late);
+    outcome o = fetch(server().url("/slow"));
+    http_set_wait_hook(old);
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(o.body, "late");
+}
+
+TEST_F(HttpClientTest, CancelEndsARunningRequestAtOnce)
+{
+    int open = open_descriptors();
+    http_request *req = http_start_request(NULL, server().url("/silent").c_str(), NULL, 0, 1);
+    for (int k = 0; k < 2000 && req->state != http_state_receiving; k++) {
+        EXPECT_EQ(http_poll_request(req), 0);
+        usleep(200);
+    }
+    ASSERT_EQ(req->state, http_state_receiving);
+    EXPECT_EQ(open_descriptors(), open + 1);
+    double t0 = now_us();
+    http_cancel_request(req);
+    EXPECT_LT(now_us() - t0, 5000.0);
+    EXPECT_EQ(open_descriptors(), open);
 }
 
 } // namespace

@@ -20,12 +20,13 @@ and routes them by path). Paths:
   /silent         never answers
   /connection     200, the number of this connection; stays open
   /status/N       status N, body "status N"
-  /__set__/P?status=S&body=B&delay=D   later requests of path P get status
-                  S and body B (percent-encoded; body "-" means no body at
-                  all), after D seconds (default 0)
+  /__set__/P?status=S&body=B&delay=D&trickle=T   later requests of path P
+                  get status S and body B (percent-encoded; body "-" means
+                  no body at all), after D seconds (default 0); with T above
+                  0 the reply goes out one byte every T seconds
   /__set__/P?raw=B    later requests of path P get the bytes B
                   (percent-encoded) as they are, then the connection closes
-  /__unset__/P    later requests of path P get their usual answer again
+  /__unset__/P    path P answers as it did before any /__set__/P
   /__last__       the raw bytes of the last request not made to /__*
   /raw?r=B        the bytes B (percent-encoded) as they are, then close
   /Login.api      the save server's sign-in: user "alice" with password
@@ -114,7 +115,8 @@ def answer(conn, raw, number):
         raw = q["raw"][0].encode("latin-1") if "raw" in q else None
         with lock:
             canned[path[len("/__set__"):]] = (int(q.get("status", ["200"])[0]), body,
-                                              float(q.get("delay", ["0"])[0]), raw)
+                                              float(q.get("delay", ["0"])[0]),
+                                              float(q.get("trickle", ["0"])[0]), raw)
         conn.sendall(reply(200, b""))
         return True
     if path.startswith("/__unset__/"):
@@ -131,15 +133,21 @@ def answer(conn, raw, number):
         last_request[0] = raw
         entry = canned.get(path)
     if entry is not None:
-        status, body, delay, raw = entry
+        status, body, delay, trickle, raw = entry
         time.sleep(delay)
         if raw is not None:
             conn.sendall(raw)
             return False
         if body == "-":
-            conn.sendall(b"HTTP/1.1 %d X\r\nContent-Length: 0\r\n\r\n" % status)
+            data = b"HTTP/1.1 %d X\r\nContent-Length: 0\r\n\r\n" % status
         else:
-            conn.sendall(reply(status, body.encode("latin-1")))
+            data = reply(status, body.encode("latin-1"))
+        if trickle <= 0:
+            conn.sendall(data)
+            return True
+        for i in range(len(data)):
+            conn.sendall(data[i:i + 1])
+            time.sleep(trickle)
         return True
     if path == "/raw":
         # Reply shapes the client must refuse or read with care.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../ui/dialog_driver.h"
+#include "online_dialog_fixture.h"
 #include "app/prefs.h"
 #include "http_test_server.h"
 #include "online/current_save.h"
@@ -25,6 +26,7 @@
 #include "online/session.h"
 #include "render/font.h"
 #include "render/primitives.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -316,6 +318,53 @@ TEST_F(LoginDialog, SignOutClearsTheSessionAndWritesThePreferences)
         ASSERT_TRUE(prefs_written());
         EXPECT_EQ(program_read_file(prefs_file).find("secretkey"), std::string::npos);
     }
+}
+
+// A sign-in the server holds or trickles: the busy box says so, and Escape
+// ends the wait and the dialog at once, signed out without an error box.
+TEST_F(LoginDialog, EscapeLeavesAWaitingSignIn)
+{
+    std::string url =
+        http_test_server::get().url("/__set__/Login.api?status=200&body=OK%201%20k%201");
+    for (const char *pace : {"&delay=30", "&trickle=3"}) {
+        SCOPED_TRACE(pace);
+        int s = 0;
+        free(http_get_with_auth((url + pace).c_str(), NULL, NULL, NULL, &s, NULL));
+        ASSERT_EQ(s, 200);
+        int open = online_fixture_open_descriptors();
+        double ms = 0;
+        online_escape_timed(window, forced, "type --delay 60 alice;key Tab;type sesame;key Return",
+                            1000, [this] { online_show_login_dialog(video_buffer); return 0; },
+                            &ms);
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 200);
+        EXPECT_EQ(online_fixture_open_descriptors(), open);
+        EXPECT_EQ(session.signed_in, 0);
+        std::vector<uint32_t> seen = window_picture();
+        int w = gfx_measure_text("Signing in...");
+        EXPECT_TRUE(text_shown(seen, (596 - w) / 2 + 8, 188, "Signing in...", 192, 192, 240));
+    }
+    int s = 0;
+    free(http_get_with_auth(http_test_server::get().url("/__unset__/Login.api").c_str(), NULL,
+                            NULL, NULL, &s, NULL));
+    ASSERT_EQ(s, 200);
+}
+
+// A refused connection keeps its code and says what it means.
+TEST_F(LoginDialog, ARefusedConnectionSaysSo)
+{
+    snprintf(online_server_host, sizeof(online_server_host), "127.0.0.1:%d",
+             online_fixture_closed_port());
+    ASSERT_TRUE(login("type --delay 60 alice;key Tab;type sesame;key Return;sleep 0.5;key Return"));
+    EXPECT_EQ(session.signed_in, 0);
+    const char *shown = "600 Internal Client Error: Connection refused";
+    int h = gfx_measure_wrapped_text(shown, 224), top = 0;
+    ui_message_box_layout(&h, &top);
+    std::vector<uint32_t> seen = window_picture();
+    std::vector<uint32_t> ref(screen_words, 0);
+    gfx_draw_wrapped_text(ref.data(), 194, top + 26, 224, shown, 255, 255, 255, 255);
+    EXPECT_TRUE(same_pixels(seen.data(), ref.data(), 194, top + 26, 224, h));
+    EXPECT_TRUE(text_shown(seen, 194, top + 8, "HTTP error:", 255, 64, 32));
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #ifndef GROVIX_TESTS_ONLINE_ONLINE_DIALOG_FIXTURE_H
 #define GROVIX_TESTS_ONLINE_ONLINE_DIALOG_FIXTURE_H
 
+#include <arpa/inet.h>
 #include <bzlib.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
 
 #include <functional>
 
@@ -27,9 +32,100 @@
 
 typedef std::vector<uint8_t> bytes_t;
 
-static int online_fixture_quiet(const char *, ...)
+inline int online_fixture_quiet(const char *, ...)
 {
     return 0;
+}
+
+inline long long online_fixture_now_us(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+// Runs a dialog while the xdotool steps play ("@W" the window, 150 ms
+// apart), presses Escape wait_ms after them and gives in *ms the
+// milliseconds from the key's delivery to the dialog's return (-1 when it
+// ended before the key). A dialog that ignores the key is closed by quit
+// events after 5 s (*forced set), so a failing test still ends.
+inline int online_escape_timed(const std::string &window, std::atomic<int> &forced,
+                               const std::string &steps, int wait_ms,
+                               const std::function<int()> &dialog, double *ms)
+{
+    std::atomic<int> done(0);
+    std::atomic<long long> before(0), sent(0);
+    forced = 0;
+    std::thread t([&]() {
+        xvfb_display::sleep_ms(300);
+        size_t from = 0;
+        while (from < steps.size()) {
+            size_t to = steps.find(';', from);
+            if (to == std::string::npos)
+                to = steps.size();
+            std::string cmd = "xdotool " + steps.substr(from, to - from) + " >/dev/null 2>&1";
+            size_t at;
+            while ((at = cmd.find("@W")) != std::string::npos)
+                cmd.replace(at, 2, window);
+            if (system(cmd.c_str()) != 0)
+                fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
+            xvfb_display::sleep_ms(150);
+            from = to + 1;
+        }
+        xvfb_display::sleep_ms(wait_ms);
+        std::string escape = "xdotool key --window " + window + " Escape >/dev/null 2>&1";
+        before = online_fixture_now_us();
+        if (system(escape.c_str()) != 0)
+            fprintf(stderr, "xdotool failed: %s\n", escape.c_str());
+        sent = online_fixture_now_us();
+        for (int k = 0; k < 50 && !done; k++)
+            xvfb_display::sleep_ms(100);
+        while (!done) {
+            forced = 1;
+            SDL_Event e;
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            xvfb_display::sleep_ms(100);
+        }
+    });
+    int r = dialog();
+    long long end = online_fixture_now_us();
+    done = 1;
+    t.join();
+    if (!before || end < before)
+        *ms = -1;
+    else
+        *ms = end < sent ? 0 : (double)(end - sent) / 1000.0;
+    EXPECT_EQ(forced, 0) << "Escape did not close the dialog";
+    return r;
+}
+
+// Descriptors the process holds open: a request that was ended leaves none.
+inline int online_fixture_open_descriptors(void)
+{
+    int n = 0;
+    for (int fd = 0; fd < 1024; fd++)
+        if (fcntl(fd, F_GETFD) != -1)
+            n++;
+    return n;
+}
+
+// A loopback port nobody listens on: connecting to it is refused.
+inline int online_fixture_closed_port(void)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a;
+    memset(&a, 0, sizeof(a));
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(a);
+    int port = 0;
+    if (s >= 0 && bind(s, (sockaddr *)&a, sizeof(a)) == 0 &&
+        getsockname(s, (sockaddr *)&a, &size) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        close(s);
+    return port;
 }
 
 struct OnlineDialog : DialogX11 {
@@ -81,8 +177,10 @@ struct OnlineDialog : DialogX11 {
     }
     http_test_server &server() { return http_test_server::get(); }
 
-    // Later requests of path get this answer ("-": status alone, no body).
-    void answer(const std::string &path, int status, const bytes_t &body)
+    // Later requests of path get this answer ("-": status alone, no body);
+    // pace "delay=S" holds it S seconds, "trickle=S" sends a byte every S.
+    void answer(const std::string &path, int status, const bytes_t &body,
+                const std::string &pace = "")
     {
         std::string encoded;
         for (unsigned char c : body) {
@@ -91,14 +189,29 @@ struct OnlineDialog : DialogX11 {
             encoded += hex;
         }
         std::string url = server().url("/__set__" + path + "?status=" + std::to_string(status) +
-                                       "&body=" + encoded);
+                                       "&body=" + encoded + (pace.empty() ? "" : "&" + pace));
         int s = 0;
         free(http_get_with_auth(url.c_str(), NULL, NULL, NULL, &s, NULL));
         ASSERT_EQ(s, 200);
     }
-    void answer(const std::string &path, int status, const std::string &body)
+    void answer(const std::string &path, int status, const std::string &body,
+                const std::string &pace = "")
     {
-        answer(path, status, bytes_t(body.begin(), body.end()));
+        answer(path, status, bytes_t(body.begin(), body.end()), pace);
+    }
+    // Path answers again as the server's own.
+    void forget(const std::string &path)
+    {
+        int s = 0;
+        free(http_get_with_auth(server().url("/__unset__" + path).c_str(), NULL, NULL, NULL, &s,
+                                NULL));
+        ASSERT_EQ(s, 200);
+    }
+
+    int escape_timed(const std::string &steps, int wait_ms, const std::function<int()> &dialog,
+                     double *ms)
+    {
+        return online_escape_timed(window, forced, steps, wait_ms, dialog, ms);
     }
     // Later requests of path get these reply bytes as they are.
     void answer_raw(const std::string &path, const std::string &reply)

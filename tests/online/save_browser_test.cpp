@@ -219,4 +219,99 @@ TEST_F(SaveBrowser, ClickingASaveOpensItThroughItsView)
     EXPECT_TRUE(particle_at(EL_DUST, 50, 60));
 }
 
+// The one-pass cut against its definition: the most bytes whose measured
+// prefix stays narrower than the width, escapes adding no width.
+TEST(SaveBrowserCut, CutLengthIsTheLongestPrefixNarrowerThanTheWidth)
+{
+    const char *texts[] = {"", "a", "Tower of sand", "\bgred\bwwhite", "end\b", "\b", "a\nb",
+                           "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww iiiiiiiiiiii"};
+    for (const char *text : texts)
+        for (int width : {-1, 0, 1, 5, 30, 97, 107, 1000}) {
+            int expected = (int)strlen(text);
+            while (expected > 0 && gfx_measure_text_prefix(text, expected) >= width)
+                expected--;
+            EXPECT_EQ(online_browser_cut_length(text, width), expected) << text << " in " << width;
+        }
+    std::string huge(100000, 'w');
+    long long t0 = online_fixture_now_us();
+    int n = online_browser_cut_length(huge.c_str(), 97);
+    long long spent = online_fixture_now_us() - t0;
+    EXPECT_EQ(n, online_browser_cut_length(huge.substr(0, 200).c_str(), 97));
+    EXPECT_LT(spent, 1000) << "microseconds for a 100,000-byte text";
+}
+
+// A search the server holds, or sends a byte at a time: the page says that
+// it waits, and Escape leaves at once with the request ended.
+TEST_F(SaveBrowser, EscapeLeavesAWaitingSearchAtOnce)
+{
+    for (const char *pace : {"delay=30", "trickle=3"}) {
+        SCOPED_TRACE(pace);
+        answer("/Search.api", 200, rows(2), pace);
+        int open = online_fixture_open_descriptors();
+        double ms = 0;
+        escape_timed("mousemove --window @W 300 400", 1200,
+                     [] { return online_show_save_browser(video_buffer); }, &ms);
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 200);
+        EXPECT_EQ(online_fixture_open_descriptors(), open) << "the search's socket was closed";
+        std::vector<uint32_t> shown = window_picture();
+        const char *text = "Loading...";
+        auto ref = text_picture(306 - gfx_measure_text(text) / 2, 33, text, 192, 192, 192);
+        EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 150, 33, 312, 10));
+    }
+    answer("/Search.api", 200, rows(2));
+}
+
+// A failed search empties the page and says why on the message line; a
+// refused connection keeps its code and says what it means.
+TEST_F(SaveBrowser, AFailedSearchSaysWhyOnTheMessageLine)
+{
+    struct {
+        int refused;
+        const char *shown;
+    } cases[] = {
+        {0, "Search failed: 503 Service Unavailable"},
+        {1, "Search failed: 600 Internal Client Error: Connection refused"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        answer("/Search.api", 503, "-");
+        if (c.refused)
+            snprintf(online_server_host, sizeof(online_server_host), "127.0.0.1:%d",
+                     online_fixture_closed_port());
+        EXPECT_EQ(browse("sleep 1.5;key Escape"), 0);
+        std::vector<uint32_t> shown = window_picture();
+        auto ref = text_picture(306 - gfx_measure_text(c.shown) / 2, 33, c.shown, 255, 64, 32);
+        EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 0, 30, 612, 16));
+        snprintf(online_server_host, sizeof(online_server_host), "%s", server().host().c_str());
+    }
+    answer("/Search.api", 200, rows(2));
+}
+
+// A 100,000-byte tag, user and save name: each is cut once per reply, so
+// every frame stays short and Escape is seen at once.
+TEST_F(SaveBrowser, HugeTagsAndNamesDrawWellUnderAFrame)
+{
+    online_browser_set_search("");
+    cache_all(1);
+    std::string tag(100000, 't'), user(100000, 'u'), name(100000, 'n');
+    answer("/Search.api", 200, "TAG " + tag + " 10\n101 1 3 1 " + user + " " + name + "\n");
+    double ms = 0;
+    escape_timed("mousemove --window @W 300 400", 2500,
+                 [] { return online_show_save_browser(video_buffer); }, &ms);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 200);
+    std::vector<uint32_t> shown = window_picture();
+    std::string cut_tag = tag.substr(0, (size_t)online_browser_cut_length(tag.c_str(), 97));
+    auto ref = text_picture(51 - gfx_measure_text(cut_tag.c_str()) / 2, 62, cut_tag.c_str(), 255,
+                            255, 255);
+    EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 0, 62, 110, 10));
+    // The cell in the second row shows the user cut with "...".
+    std::string cut_user =
+        user.substr(0, (size_t)online_browser_cut_length(user.c_str(), 107)) + "...";
+    auto cell = text_picture(61 - gfx_measure_text(cut_user.c_str()) / 2, 216, cut_user.c_str(),
+                             128, 128, 128);
+    EXPECT_TRUE(same_pixels(shown.data(), cell.data(), 0, 216, 122, 10));
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "online/save_server.h"
 #include "online/session.h"
 #include "online/thumbnail_cache.h"
+#include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/window.h"
 #include "save/save_state.h"
@@ -95,6 +96,43 @@ TEST(SaveServerRepliesTest, AddressesEncodeTheirValues)
     EXPECT_EQ(online_make_server_url(small, sizeof(small), "/Browse/View.html?ID=1"), 0);
 }
 
+Uint32 push_escape(Uint32, void *)
+{
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+// 1 when the window shows the busy box's text as the box draws it.
+bool screen_shows_busy_text(const char *text)
+{
+    SDL_Surface *s = SDL_GetVideoSurface();
+    if (!s || s->format->BytesPerPixel != 4)
+        return false;
+    std::vector<uint32_t> ref(screen_words, 0);
+    int w = gfx_measure_text(text), x0 = (596 - w) / 2 + 8;
+    gfx_draw_text(ref.data(), x0, 188, text, 192, 192, 240, 255);
+    bool same = true;
+    SDL_LockSurface(s);
+    for (int y = 188; y < 198; y++) {
+        const uint32_t *row = (const uint32_t *)((const uint8_t *)s->pixels + y * s->pitch);
+        for (int x = x0; x < x0 + w; x++) {
+            Uint8 r, g, b;
+            SDL_GetRGB(row[x], s->format, &r, &g, &b);
+            uint32_t want = ref[y * screen_width + x];
+            if (want && ((uint32_t)r << 16 | (uint32_t)g << 8 | b) != want)
+                same = false;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return same;
+}
+
 Uint32 push_enter(Uint32, void *)
 {
     SDL_Event e;
@@ -137,8 +175,9 @@ protected:
         SDL_Quit();
     }
     http_test_server &server() { return http_test_server::get(); }
-    // The server's next answer on path.
-    void answer(const std::string &path, int status, const std::string &body)
+    // The server's next answer on path; pace "delay=S" holds it S seconds.
+    void answer(const std::string &path, int status, const std::string &body,
+                const std::string &pace = "")
     {
         std::string encoded;
         for (unsigned char c : body) {
@@ -147,7 +186,7 @@ protected:
             encoded += hex;
         }
         std::string url = server().url("/__set__" + path + "?status=" + std::to_string(status) +
-                                       "&body=" + encoded);
+                                       "&body=" + encoded + (pace.empty() ? "" : "&" + pace));
         int s = 0;
         free(http_get_with_auth(url.c_str(), NULL, NULL, NULL, &s, NULL));
         ASSERT_EQ(s, 200);
@@ -306,6 +345,42 @@ TEST_F(SaveServerTest, PublishingNeedsTheCompatibleFormat)
     EXPECT_EQ(last_request(), before); // nothing was sent
     EXPECT_STREQ(current_save.id, "");
     EXPECT_EQ(save_mode, 3);
+}
+
+// An action the server holds: its busy box is on screen, and Escape ends
+// the wait at once without an error box or a change.
+TEST_F(SaveServerTest, EscapeEndsAnActionsWaitQuietly)
+{
+    struct {
+        const char *path, *busy;
+        int (*run)(uint32_t *);
+    } cases[] = {
+        {"/Vote.api", "Voting...", [](uint32_t *f) { return online_post_vote(f, "1", "Up"); }},
+        {"/Report.api", "Reporting...",
+         [](uint32_t *f) { return online_post_report(f, "1", "x"); }},
+        {"/Tag.api", "Changing tags...",
+         [](uint32_t *f) { return 1 - online_post_tag_op(f, "add", "a"); }},
+        {"/Save.api", "Uploading save...", [](uint32_t *f) {
+             save_mode = 4; // no question about the format first
+             online_upload_save(f);
+             return current_save.id[0] ? 1 : 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        answer(c.path, 200, "OK 77", "delay=30");
+        frame.assign(screen_words, 0x203040);
+        SDL_TimerID t = SDL_AddTimer(500, push_escape, NULL);
+        Uint32 start = SDL_GetTicks();
+        EXPECT_EQ(c.run(frame.data()), 0);
+        Uint32 spent = SDL_GetTicks() - start;
+        SDL_RemoveTimer(t);
+        EXPECT_LT(spent, 500u + 200u) << "milliseconds until the wait ended";
+        EXPECT_FALSE(box_shown()) << "no error box, and the frame is the caller's";
+        EXPECT_TRUE(screen_shows_busy_text(c.busy));
+        answer(c.path, 200, "OK");
+    }
+    EXPECT_STREQ(current_save.tags, "");
 }
 
 } // namespace

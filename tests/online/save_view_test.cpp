@@ -176,7 +176,8 @@ TEST_F(SaveView, FailedDownloadsEndTheViewWithTheirMessage)
         {"61", NULL, "Save data is empty (may be corrupt)"},
         {"62", NULL, "Save may be from a newer version"},
         {"64", NULL, std::string("603 ") + http_get_status_text(603)},
-        {"63", "127.0.0.1:1", ""}, // refused: a client code with its reason
+        // refused: the client code, its reason and what the system said
+        {"63", "127.0.0.1:1", "600 Internal Client Error: Connection refused"},
     };
     for (const auto &c : cases) {
         if (c.static_host)
@@ -189,9 +190,49 @@ TEST_F(SaveView, FailedDownloadsEndTheViewWithTheirMessage)
         int h = gfx_measure_wrapped_text(c.message.c_str(), 224), top = 0;
         ui_message_box_layout(&h, &top);
         std::vector<uint32_t> shown = window_picture();
-        auto ref = text_picture(194, top + 26, c.message.c_str(), 255, 255, 255);
-        EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 194, top + 26, 200, 10)) << c.id;
+        std::vector<uint32_t> ref(screen_words, 0);
+        gfx_draw_wrapped_text(ref.data(), 194, top + 26, 224, c.message.c_str(), 255, 255, 255,
+                              255);
+        EXPECT_TRUE(same_pixels(shown.data(), ref.data(), 194, top + 26, 224, h)) << c.id;
     }
+}
+
+// The info held or sent a byte at a time: the view shows that it loads, and
+// Escape leaves at once with every request ended.
+TEST_F(SaveView, EscapeLeavesWhileTheInfoIsHeldOrTrickled)
+{
+    for (const char *pace : {"delay=30", "trickle=3"}) {
+        SCOPED_TRACE(pace);
+        answer("/42.info", 200, info_text, pace);
+        int open = online_fixture_open_descriptors();
+        double ms = 0;
+        escape_timed("", 1200, [] { return online_show_save_view(video_buffer, "42", NULL, 0); },
+                     &ms);
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 200);
+        EXPECT_EQ(online_fixture_open_descriptors(), open) << "every socket was closed";
+        std::vector<uint32_t> shown = window_picture();
+        int w = gfx_measure_text("Loading");
+        auto busy = text_picture((596 - w) / 2 + 8, 188, "Loading", 192, 192, 240);
+        EXPECT_TRUE(same_pixels(shown.data(), busy.data(), (596 - w) / 2 + 8, 188, w, 10));
+    }
+}
+
+// An action's wait behind its busy box: Escape ends the request without an
+// error box, and the view stays open for the next Escape.
+TEST_F(SaveView, EscapeEndsAnActionsWaitAndKeepsTheView)
+{
+    answer("/Favourite.api", 200, "OK", "delay=30");
+    double ms = 0;
+    EXPECT_EQ(escape_timed(then_leave("sleep 1;" + click(115, 365)), 300,
+                           [] { return online_show_save_view(video_buffer, "42", NULL, 0); }, &ms),
+              0);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 200);
+    std::vector<uint32_t> shown = window_picture();
+    auto fav = text_picture(117, 361, "Fav.", 255, 255, 255);
+    EXPECT_TRUE(same_pixels(shown.data(), fav.data(), 117, 361, 32, 10)) << "not flipped";
+    answer("/Favourite.api", 200, "OK");
 }
 
 TEST(SaveViewComments, PagesFillTheirSlotsAndNeverPassTheTable)

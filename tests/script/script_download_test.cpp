@@ -69,7 +69,8 @@ struct ScriptDownload : ScriptTest {
                 return false;
         return true;
     }
-    void answer(int status, const std::string &body)
+    // pace "delay=S" holds the answer S seconds, "trickle=S" sends a byte every S.
+    void answer(int status, const std::string &body, const std::string &pace = "")
     {
         std::string encoded;
         for (unsigned char c : body) {
@@ -78,7 +79,7 @@ struct ScriptDownload : ScriptTest {
             encoded += hex;
         }
         std::string url = server().url("/__set__/GetScript.api?status=" + std::to_string(status) +
-                                       "&body=" + encoded);
+                                       "&body=" + encoded + (pace.empty() ? "" : "&" + pace));
         int s = 0;
         free(http_get_with_auth(url.c_str(), NULL, NULL, NULL, &s, NULL));
         ASSERT_EQ(s, 200);
@@ -268,6 +269,36 @@ TEST(ScriptDownloadNames, WhatMayBePartOfAFileName)
     EXPECT_EQ(script_download_name_ok(longest.c_str(), longest.size()), 1);
     longest += 'a';
     EXPECT_EQ(script_download_name_ok(longest.c_str(), longest.size()), 0);
+}
+
+// A download the server holds or trickles: the busy box says so, and Escape
+// ends the call at once and quietly, with nothing stored.
+TEST_F(ScriptDownload, EscapeEndsAWaitingDownloadQuietly)
+{
+    for (const char *pace : {"delay=30", "trickle=3"}) {
+        SCOPED_TRACE(pace);
+        answer(200, "ran = 'yes'", pace);
+        clear_frame();
+        sdl_key_feeder feeder;
+        // Enter installs at 300 ms; Escape comes 700 ms later, during the wait.
+        feeder.start({{enter, enter}, {escape, escape}}, 300, 700);
+        Uint32 start = SDL_GetTicks();
+        int failed = script_run_string("gvx.getscript('bob', 'tool', 1)");
+        Uint32 spent = SDL_GetTicks() - start;
+        feeder.join();
+        EXPECT_EQ(failed, 0) << script_last_error();
+        EXPECT_LT(spent, 1000u + 200u) << "milliseconds until the call ended";
+        EXPECT_EQ(access("Lua/bob_tool.lua", F_OK), -1);
+        EXPECT_EQ(global_string("ran"), "<nil>");
+        int w = gfx_measure_text("Downloading script...");
+        std::vector<uint32_t> ref(screen_words, 0);
+        gfx_draw_text(ref.data(), (596 - w) / 2 + 8, 188, "Downloading script...", 192, 192, 240,
+                      255);
+        for (int x = (596 - w) / 2 + 8; x < (596 - w) / 2 + 8 + w; x++)
+            for (int y = 188; y < 198; y++)
+                ASSERT_EQ(video_buffer[y * screen_width + x], ref[y * screen_width + x]) << x;
+    }
+    answer(200, "ran = 'yes'");
 }
 
 } // namespace

@@ -160,6 +160,30 @@ TEST_F(DialogsTest, ErrorBoxShowsTheStatusCodeBeforeTheMessage)
     }
 }
 
+// A 10 MB message is laid out once: the box shows what the whole text
+// would show, and Escape closes it without a frame that wraps it all again.
+TEST_F(DialogsTest, HugeErrorTextIsWrappedOnce)
+{
+    // Words of many lengths, so that some run across the box's last line.
+    std::string text;
+    for (int k = 0; text.size() < 10 * 1024 * 1024; k++)
+        text += std::string((size_t)(1 + k * 7 % 53), (char)('a' + k % 26)) + (k % 5 ? " " : ". ");
+    frame.assign(screen_words, backdrop);
+    int h = gfx_measure_wrapped_text(text.c_str(), 224), top;
+    ui_message_box_layout(&h, &top);
+    const Uint32 escape_at = 2000;
+    Uint32 start = SDL_GetTicks();
+    SDL_TimerID t = SDL_AddTimer(escape_at, push_key_later, (void *)(intptr_t)key_escape);
+    ui_show_error_dialog(frame.data(), 0, text.c_str());
+    Uint32 spent = SDL_GetTicks() - start;
+    SDL_RemoveTimer(t);
+    EXPECT_LT(spent, escape_at + 200) << "milliseconds until the box closed";
+    std::vector<uint32_t> ref(screen_words, 0);
+    gfx_draw_wrapped_text(ref.data(), 194, top + 26, 224, text.substr(0, 20000).c_str(), 255, 255,
+                          255, 255);
+    EXPECT_TRUE(same_region(frame.data(), ref.data(), 194, top + 26, 224, h));
+}
+
 TEST_F(DialogsTest, InfoBoxClosesOnEscape)
 {
     SDL_TimerID t = SDL_AddTimer(80, push_key_later, (void *)(intptr_t)key_escape);
