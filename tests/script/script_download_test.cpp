@@ -101,7 +101,9 @@ struct ScriptDownload : ScriptTest {
         std::vector<sdl_key_feeder::key> k;
         for (int sym : keys)
             k.push_back({sym, sym});
-        feeder.start(k);
+        // The gap leaves the download, which an Escape would cancel, time to
+        // end on a loaded machine before the run question's answer comes.
+        feeder.start(k, 300, 400);
         int r = script_run_string(code);
         feeder.join();
         if (!r)
