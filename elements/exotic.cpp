@@ -134,7 +134,7 @@ int warp_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     particle *p = &parts[i];
     if (p->tmp2 > warp_hot_charge) {
         // Hottest the simulation holds.
-        p->temp = 9999.0f;
+        sim_put_temp(p, 9999.0f);
         *burn_cell_pressure(x, y) += (float)(p->tmp2 / 5000);
         if (util_rand() % 100 < 2)
             sim_create_particle(create_unchecked, x, y, EL_ELEC);

@@ -115,6 +115,7 @@ static void frame_rebuild_store(int running)
         particle *p = &parts[i];
         int t = p->type;
         part_types[i] = sim_type_byte(t);
+        part_temps[i] = p->temp;
         if (t == 0) {
             if (prev_free < 0)
                 free_head = i;
@@ -371,7 +372,7 @@ void sim_collapse_stacks(void)
             continue;
         }
         if (sim_create_particle(i, x, y, EL_BHOL) == i) {
-            parts[i].temp = 9999;
+            sim_set_temp(i, 9999);
             parts[i].tmp = v - stack_mark < bhol_stack_cap ? v - stack_mark : bhol_stack_cap;
         }
         stack_map[y][x] = stack_mark;

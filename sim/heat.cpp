@@ -65,24 +65,24 @@ static void heat_lava_rule(particle *p)
 {
     p->life = (int)util_clamp_float((p->temp - 700.0f) * 0.14285715f, 0.0f, 400.0f);
     if (p->ctype == EL_THRM && p->tmp > 0) {
-        p->temp = 3500.0f;
+        sim_put_temp(p, 3500.0f);
         p->tmp--;
     }
     if (p->ctype == EL_PLUT && p->tmp > 0) {
-        p->temp = 9999.0f;
+        sim_put_temp(p, 9999.0f);
         p->tmp--;
     }
 }
 
 static int heat_clamp_return(particle *p, int t)
 {
-    p->temp = heat_clamp(p->temp);
+    sim_put_temp(p, heat_clamp(p->temp));
     return t;
 }
 
 static int heat_finish(particle *p, int t)
 {
-    p->temp = heat_clamp(p->temp);
+    sim_put_temp(p, heat_clamp(p->temp));
     if (t == EL_LAVA)
         heat_lava_rule(p);
     return t;
@@ -103,11 +103,11 @@ static void heat_convect(particle *p, int t, int x, int y, float gel)
     // Whether the one above is cooler follows no pattern, and its record is
     // often still on its way from memory: swap by selects rather than wait
     // on a branch. Without a swap both get their own temperatures back.
-    float *above = &parts[o].temp;
-    uint32_t upper = heat_bits(*above), own = heat_bits(p->temp);
-    uint32_t swap = 0u - (uint32_t)(*above < p->temp);
-    *above = heat_float((own & swap) | (upper & ~swap));
-    p->temp = heat_float((upper & swap) | (own & ~swap));
+    float above = part_temps[o];
+    uint32_t upper = heat_bits(above), own = heat_bits(p->temp);
+    uint32_t swap = 0u - (uint32_t)(above < p->temp);
+    sim_set_temp(o, heat_float((own & swap) | (upper & ~swap)));
+    sim_put_temp(p, heat_float((upper & swap) | (own & ~swap)));
 }
 
 static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
@@ -115,7 +115,7 @@ static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
     float *a = &aheat_map[y / cell_size][x / cell_size];
     if (!realistic) {
         float delta = util_clamp_float((*a - p->temp) * 0.04f, -9999.0f, 9999.0f);
-        p->temp += delta;
+        sim_put_temp(p, p->temp + delta);
         *a -= delta;
         return;
     }
@@ -125,7 +125,7 @@ static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
     if (own + air == 0.0f)
         return;
     float mixed = util_clamp_float((*a * air + p->temp * own) / (own + air), -9999.0f, 9999.0f);
-    p->temp = mixed;
+    sim_put_temp(p, mixed);
     *pr += 0.004f * (mixed - *a);
     *a = mixed;
 }
@@ -166,40 +166,41 @@ struct heat_mix {
 // written to all of them at once. Every position is written: one that takes
 // no part writes to the particle itself, which gets the same value anyway.
 // Eight fixed stores cost less than a loop over the participants, and the
-// unrolled gather keeps the count in a register.
-static void heat_mix_plain(particle *p, int t, const int32_t nv[neighbour_count], heat_mix *m)
+// unrolled gather keeps the count in a register. Temperatures are read from
+// the compact array: the neighbours' records are only written.
+static void heat_mix_plain(int i, int t, const int32_t nv[neighbour_count], heat_mix *m)
 {
     int filt = heat_crosses_filt(t);
-    float *written[neighbour_count];
+    int written[neighbour_count];
     int count = 0;
     float sum = 0.0f;
 #pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = nv[k];
         int o = map_index(w);
-        float *q = &p->temp;
+        int q = i;
         // An empty pixel (w == 0) has element byte 0 and takes no part.
         if (o < max_parts && heat_takes_part(t, map_elem(w), &parts[o], filt)) {
-            q = &parts[o].temp;
-            sum += *q;
+            q = o;
+            sum += part_temps[o];
             count++;
         }
         written[k] = q;
     }
-    float mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    float mixed = heat_clamp((part_temps[i] + sum) / (float)(count + 1));
     m->mixed = mixed;
     m->h = m->w = 0.0f;
-    p->temp = mixed;
+    sim_set_temp(i, mixed);
 #pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++)
-        *written[k] = mixed;
+        sim_set_temp(written[k], mixed);
 }
 
 static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count], float gel, heat_mix *m)
 {
     particle *p = &parts[i];
     if (!realistic) {
-        heat_mix_plain(p, t, nv, m);
+        heat_mix_plain(i, t, nv, m);
         return;
     }
     int filt = heat_crosses_filt(t);
@@ -212,7 +213,7 @@ static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count],
             continue;
         m->slots[k] = o;
         float c = heat_capacity(map_elem(w));
-        hn += parts[o].temp * c;
+        hn += part_temps[o] * c;
         wn += c;
     }
     float own = heat_capacity(t) * gel;
@@ -222,7 +223,7 @@ static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count],
         m->mixed = heat_divide(hn + p->temp * heat_capacity_scale, wn + heat_capacity_scale, p->temp);
     else
         m->mixed = heat_divide(m->h, m->w, p->temp);
-    p->temp = heat_clamp(m->mixed);
+    sim_put_temp(p, heat_clamp(m->mixed));
 }
 
 // LAVA solidifies into what it was melted from, or into STNE. -1 = stays.
@@ -258,7 +259,7 @@ static int heat_held(particle *p, const heat_mix *m, float d, float threshold, i
 {
     if (!realistic || !((d - threshold) * m->w + m->h < (float)latent_heat_table[e]))
         return 0;
-    p->temp = heat_clamp(threshold - d);
+    sim_put_temp(p, heat_clamp(threshold - d));
     return 1;
 }
 
@@ -341,7 +342,7 @@ static int heat_turn_into(int i, int x, int y, int t, int n)
         return 0;
     }
     if (n != EL_LAVA) {
-        p->temp = heat_clamp(p->temp);
+        sim_put_temp(p, heat_clamp(p->temp));
         return n;
     }
     if (p->ctype == EL_BRMT)
@@ -428,7 +429,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
     // A non-participating position writes to the particle itself.
     if (realistic) {
         for (int k = 0; k < neighbour_count; k++)
-            parts[m.slots[k]].temp = heat_clamp(slot_temp);
+            sim_set_temp(m.slots[k], heat_clamp(slot_temp));
     }
     if (n < 0)
         return heat_finish(p, t);

@@ -224,8 +224,8 @@ static int pass_apply_pressure(pass_particle *pp)
     if ((element_table[pp->t].explosive & 2) && *pr > 2.5f) {
         int old = pp->t;
         p->life = util_rand() % 80 + 180;
-        p->temp = util_clamp_float(element_table[EL_FIRE].heat +
-                                   (float)(element_table[old].flammable / 2), 0, 9999);
+        sim_put_temp(p, util_clamp_float(element_table[EL_FIRE].heat +
+                                         (float)(element_table[old].flammable / 2), 0, 9999));
         sim_change_type(pp->i, pp->x, pp->y, EL_FIRE);
         *pr += 0.25f;
         pp->t = pass_live_type(pp->i);
@@ -333,7 +333,7 @@ static __attribute__((noinline)) void pass_update_particle(int i)
             return;
     }
     if (pp.t == EL_LIFE) {
-        p->temp = util_clamp_float(p->temp - 50.0f, 0, 9999);
+        sim_put_temp(p, util_clamp_float(p->temp - 50.0f, 0, 9999));
         life_present = 1;
     } else if (pp.t == EL_WIRE) {
         wire_latch_request = 1;

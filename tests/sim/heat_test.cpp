@@ -33,7 +33,7 @@ protected:
     {
         int i = sim_create_particle(create_unchecked, x, y, t);
         EXPECT_GE(i, 0);
-        parts[i].temp = temp;
+        sim_set_temp(i, temp);
         return i;
     }
     // The neighbour words as the particle pass hands them over.
@@ -134,8 +134,8 @@ TEST_F(HeatTest, ExchangeChanceFollowsConductivity)
     int b = put(51, 50, EL_METL, 500.0f);
     int exchanged = 0;
     for (int k = 0; k < 2500; k++) {
-        parts[a].temp = 300.0f;
-        parts[b].temp = 500.0f;
+        sim_set_temp(a, 300.0f);
+        sim_set_temp(b, 500.0f);
         heat(a);
         exchanged += parts[b].temp == 400.0f;
     }
@@ -186,14 +186,14 @@ TEST_F(HeatTest, PressureShiftsBoilingAndCondensing)
     int w = put(50, 50, EL_WATR, 390.0f);
     set_pressure(w, 10.0f);
     EXPECT_EQ(heat_until_change(w, 3000), EL_WATR); // 390 - 20 < 373
-    parts[w].temp = 394.0f;
+    sim_set_temp(w, 394.0f);
     EXPECT_EQ(heat_until_change(w, 3000), EL_WTRV);
     EXPECT_EQ(parts[w].type, EL_WTRV);
 
     int v = put(100, 100, EL_WTRV, 392.0f);
     set_pressure(v, 10.0f);
     EXPECT_EQ(heat_until_change(v, 3000), EL_WTRV); // 392 - 20 > 371
-    parts[v].temp = 389.0f;
+    sim_set_temp(v, 389.0f);
     EXPECT_EQ(heat_until_change(v, 3000), EL_DSTW);
     int r = put(150, 100, EL_WTRV, 250.0f);
     EXPECT_EQ(heat_until_change(r, 3000), EL_RIME);
@@ -315,12 +315,12 @@ TEST_F(HeatTest, RealisticLatentHeatHoldsAtBoilingPoint)
 
     // With one empty neighbour position the particle ends at the mixed value.
     sim_kill_particle(around[0]);
-    parts[w].temp = 374.0f;
+    sim_set_temp(w, 374.0f);
     EXPECT_EQ(heat(w), EL_WATR);
     EXPECT_NEAR(parts[w].temp, 374.0f, 1e-3f);
 
     // Well past the latent heat it boils.
-    parts[w].temp = 600.0f;
+    sim_set_temp(w, 600.0f);
     EXPECT_EQ(heat(w), EL_WTRV);
 }
 
