@@ -196,6 +196,7 @@ static void frame_record_heat_range(void)
 void sim_update_frame(void)
 {
     int running = sim_is_running();
+    elem_sync_compact();
     memset(particle_map, 0, sizeof(particle_map));
     memset(stack_map, 0, sizeof(stack_map));
     // Only zeroing writes reach the map without setting the flag.

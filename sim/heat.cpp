@@ -92,7 +92,7 @@ static int heat_finish(particle *p, int t)
 // above trades temperatures with this one.
 static void heat_convect(particle *p, int t, int x, int y, float gel)
 {
-    if (!elem_has(t, prop_liquid) || y < 2)
+    if (!(elem_properties[t] & prop_liquid) || y < 2)
         return;
     if (t == EL_GEL && !(util_rand() % 255 + 1 < gel))
         return;
@@ -144,11 +144,12 @@ static int heat_filt_pair(int t, int n)
     return n == EL_FILT && (t == EL_PHOT || t == EL_BRAY || t == EL_BIZG || t == EL_BIZR);
 }
 
-// n is the element byte of a map word, 0..255.
-static int heat_takes_part(int t, int n, const particle *o, int filt)
+// n is the element byte of a map word, 0..255. Inline: it runs for every
+// neighbour of every exchange.
+static inline __attribute__((always_inline)) int heat_takes_part(int t, int n, const particle *o, int filt)
 {
     // One unsigned compare leaves out both 0 (empty) and bytes past the table.
-    if ((unsigned)(n - 1) >= element_count - 1 || element_table[n].hconduct == 0)
+    if ((unsigned)(n - 1) >= element_count - 1 || elem_hconducts[n] == 0)
         return 0;
     if (n == EL_HSWC && o->life != 10)
         return 0;
@@ -384,7 +385,7 @@ static int heat_draw_passes(int t, int hconduct, float gel)
 int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_values[neighbour_count])
 {
     particle *p = &parts[i];
-    int hconduct = element_table[t].hconduct;
+    int hconduct = elem_hconducts[t];
     float gel = heat_gel_factor(p, t);
 
     heat_convect(p, t, x, y, gel);
@@ -392,7 +393,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
         return heat_clamp_return(p, t);
     if (!heat_draw_passes(t, hconduct, gel))
         return heat_clamp_return(p, t);
-    if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
+    if (aheat_enable && !(elem_properties[t] & prop_no_ambient_heat))
         heat_exchange_ambient(p, t, x, y, gel);
 
     heat_mix m;
@@ -413,7 +414,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
         lo = m.mixed - 2.0f * pressure;
     float d = lo - m.mixed;
 
-    if (elem_has(t, prop_indestructible))
+    if (elem_properties[t] & prop_indestructible)
         return heat_finish(p, t);
     if ((t == EL_ICE || t == EL_SNOW) &&
         (p->ctype <= 0 || p->ctype >= element_count || p->ctype == EL_ICE || p->ctype == EL_SNOW))

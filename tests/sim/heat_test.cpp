@@ -24,6 +24,7 @@ protected:
         grav_alloc_maps();
         sim_reset();
         sim_build_move_table();
+        elem_sync_compact(); // heat is called here without a frame
         legacyEnable = 0;
         realistic = 0;
         aheat_enable = 0;
@@ -114,6 +115,7 @@ TEST_F(HeatTest, FiltAndTheRaysCrossingItExchangeNoHeat)
     for (const pair_case &c : cases) {
         uint8_t saved = element_table[c.t].hconduct;
         element_table[c.t].hconduct = 251; // exchanges on every call
+        elem_sync_compact();
         int a = put(x, 50, c.t, c.t_temp);
         int b = put(x + 1, 50, c.n, c.n_temp);
         heat(a);
@@ -121,6 +123,7 @@ TEST_F(HeatTest, FiltAndTheRaysCrossingItExchangeNoHeat)
         EXPECT_FLOAT_EQ(parts[a].temp, c.exchanges ? mean : c.t_temp) << c.t << " next to " << c.n;
         EXPECT_FLOAT_EQ(parts[b].temp, c.exchanges ? mean : c.n_temp) << c.t << " next to " << c.n;
         element_table[c.t].hconduct = saved;
+        elem_sync_compact();
         x += 10;
     }
 }
@@ -130,6 +133,7 @@ TEST_F(HeatTest, ExchangeChanceFollowsConductivity)
     // hconduct 10: about 10 exchanges in 250 calls; 251: every call.
     int saved = element_table[EL_METL].hconduct;
     element_table[EL_METL].hconduct = 10;
+    elem_sync_compact();
     int a = put(50, 50, EL_METL, 300.0f);
     int b = put(51, 50, EL_METL, 500.0f);
     int exchanged = 0;
@@ -142,6 +146,7 @@ TEST_F(HeatTest, ExchangeChanceFollowsConductivity)
     EXPECT_GT(exchanged, 60);
     EXPECT_LT(exchanged, 140);
     element_table[EL_METL].hconduct = (uint8_t)saved;
+    elem_sync_compact();
 
     // GEL with tmp 0 never exchanges.
     int g = put(60, 50, EL_GEL, 300.0f);
