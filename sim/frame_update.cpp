@@ -177,13 +177,14 @@ static void frame_update_walls(void)
     }
 }
 
+// Reads the compact arrays only: a record is 15 times the size of both.
 static void frame_record_heat_range(void)
 {
     int lo = 9999, hi = 0;
     for (int i = 0; i <= last_index; i++) {
-        if (!parts[i].type)
+        if (!part_types[i])
             continue;
-        float temp = parts[i].temp;
+        float temp = part_temps[i];
         if (temp > hi)
             hi = (int)temp;
         if (temp < lo)
