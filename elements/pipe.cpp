@@ -94,7 +94,7 @@ void pipe_load_store(int pipe, int p)
     particle *q = &parts[pipe];
     const particle *s = &parts[p];
     pipe_set_held(q, s->type);
-    sim_put_temp(q, s->temp);
+    sim_set_temp(pipe, s->temp);
     q->aux0 = pipe_store_put(s->tmp);
     q->tmp2 = s->life;
     q->aux1 = pipe_store_put(s->ctype);
@@ -105,7 +105,7 @@ void pipe_move_store(int from, int to)
     particle *f = &parts[from], *t = &parts[to];
     pipe_set_held(t, pipe_held(f));
     pipe_set_held(f, 0);
-    sim_put_temp(t, f->temp);
+    sim_set_temp(to, f->temp);
     t->tmp2 = f->tmp2;
     pipe_copy_field(&t->aux0, &f->aux0);
     pipe_copy_field(&t->aux1, &f->aux1);
