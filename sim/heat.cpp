@@ -168,7 +168,8 @@ struct heat_mix {
 // no part writes to the particle itself, which gets the same value anyway.
 // Eight fixed stores cost less than a loop over the participants, and the
 // unrolled gather keeps the count in a register. Temperatures are read from
-// the compact array: the neighbours' records are only written.
+// the compact array: the neighbours' records are only written, and only
+// where the value changes.
 static void heat_mix_plain(int i, int t, const int32_t nv[neighbour_count], heat_mix *m)
 {
     int filt = heat_crosses_filt(t);
@@ -192,9 +193,14 @@ static void heat_mix_plain(int i, int t, const int32_t nv[neighbour_count], heat
     m->mixed = mixed;
     m->h = m->w = 0.0f;
     sim_set_temp(i, mixed);
+    // A participant already at the mixed value (the common case in a settled
+    // body) is left alone, so its record is not even touched; the bits are
+    // compared, so a -0 or NaN still gets the exact value.
+    uint32_t bits = heat_bits(mixed);
 #pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++)
-        sim_set_temp(written[k], mixed);
+        if (heat_bits(part_temps[written[k]]) != bits)
+            sim_set_temp(written[k], mixed);
 }
 
 static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count], float gel, heat_mix *m)
