@@ -425,8 +425,10 @@ static void apply_settings(const cJSON *root)
         grav_start();
     // The window is not open yet: it opens in kiosk mode when the flag is set.
     read_flag(root, "kiosk_enable", &kiosk_enable);
-    if (read_flag(root, "realistic", &realistic) && realistic)
+    if (read_flag(root, "realistic", &realistic) && realistic) {
         element_table[EL_FIRE].hconduct = fire_hconduct_realistic;
+        elem_sync_compact();
+    }
 
     if (cJSON_GetObjectItem(root, "tallow_unlocked")) {
         if (!(unlock_flags & unlock_tallow))

@@ -295,6 +295,7 @@ int app_main(int argc, char **argv)
     menu_count_items();
     memset(parts, 0, sizeof(parts));
     memset(part_types, 0, sizeof(part_types));
+    memset(part_temps, 0, sizeof(part_temps));
     memset(parts_undo, 0, sizeof(parts_undo));
     sim_build_move_table();
     script_init();

@@ -53,10 +53,12 @@ function(grovix_profile_engine target isa sources)
     target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
   endif()
   if(GROVIX_PGO_MODE STREQUAL "generate")
-    # Atomic counters: the band workers run engine code on several threads
-    # at once, and racing counters give a profile the compiler rejects.
+    # Plain counters: the trainer runs every pass on one band, so no engine
+    # code runs on two threads at once. Atomic counters are 64-bit on this
+    # 32-bit target, a locked compare-and-swap loop on every branch, and made
+    # the instrumented frame six to ten times slower.
     target_compile_options(${target} PRIVATE -fprofile-generate=${GROVIX_PGO_DIR}/${isa}
-      -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=atomic)
+      -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=single)
   elseif(GROVIX_PGO_MODE STREQUAL "use")
     target_compile_options(${target} PRIVATE -fprofile-use=${GROVIX_PGO_DIR}/${isa}
       -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training -Wno-missing-profile)

@@ -40,7 +40,7 @@ static int acid_dissolve(int i, int j, int tn, uint32_t resist_bits)
     // Scripts may set any hardness: keep the product in range.
     long long heat = (60LL - hardness) * 7;
     if (heat > 0)
-        p->temp = util_clamp_float(p->temp + (float)heat, 0.0f, max_temp);
+        sim_put_temp(p, util_clamp_float(p->temp + (float)heat, 0.0f, max_temp));
     sim_kill_particle(j);
     return 0;
 }

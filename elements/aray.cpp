@@ -104,7 +104,7 @@ static void aray_cast(int i, int x, int y, int dx, int dy, int spark, int *colou
                 } else {
                     parts[j].ctype = *colour;
                 }
-                parts[j].temp = temp;
+                sim_set_temp(j, temp);
             }
             continue;
         }

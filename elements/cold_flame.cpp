@@ -41,8 +41,8 @@ static int cold_flame_generic(int i, int x, int y, const cold_flame_kind *k)
                 continue;
             sim_change_type(i, x, y, EL_CFLM);
             parts[i].life = util_rand() % 150 + 50;
-            parts[i].temp = 0;
-            parts[j].temp = 0;
+            sim_set_temp(i, 0);
+            sim_set_temp(j, 0);
             *burn_cell_pressure(x, y) += k->pressure;
         }
     return 0;

@@ -87,7 +87,7 @@ static void compress_update(int i, int x, int y, int t, int32_t particle::*field
                     continue;
                 q--;
                 parts[j].*field = 0;
-                parts[j].temp = p->temp;
+                sim_set_temp(j, p->temp);
             }
     }
     absorb_share(i, x, y, t, field, 4, 0);

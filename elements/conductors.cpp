@@ -15,7 +15,7 @@ int ntct_update(int i, int, int, int, int)
 {
     particle *p = &parts[i];
     if (p->temp > 295.0f)
-        p->temp -= 2.5f;
+        sim_put_temp(p, p->temp - 2.5f);
     return 0;
 }
 

@@ -39,15 +39,15 @@ static int device_limit_temp(particle *p)
 {
     const float high = celsius_zero + setting_limit, low = celsius_zero - setting_limit;
     if (p->temp >= high) {
-        p->temp = high;
+        sim_put_temp(p, high);
         return 1;
     }
     if (p->temp <= low) {
-        p->temp = low;
+        sim_put_temp(p, low);
         return -1;
     }
     if (p->temp != p->temp)
-        p->temp = celsius_zero;
+        sim_put_temp(p, celsius_zero);
     return 0;
 }
 
@@ -95,7 +95,7 @@ static void pwht_write_field(int j, int x, int y, void *ctx)
     if (sim_set_property_at(x, y, w->offset, w->value, w->format) < 0)
         return;
     if (w->offset == (int)offsetof(particle, temp))
-        parts[j].temp = util_clamp_float(parts[j].temp, 0.0f, max_temp);
+        sim_set_temp(j, util_clamp_float(parts[j].temp, 0.0f, max_temp));
 }
 
 static void pwht_retype(int j, int x, int y, void *ctx)

@@ -24,9 +24,9 @@ int dlay_update(int i, int x, int y, int, int)
         p->life--;
     // Keeps the delay within 0..9999 frames.
     if (p->temp >= 10272.15f)
-        p->temp = 10272.15f;
+        sim_put_temp(p, 10272.15f);
     if (!(p->temp > 274.15f))
-        p->temp = 274.15f;
+        sim_put_temp(p, 274.15f);
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
             int32_t w = elec_neighbour(x, y, nx, ny);

@@ -13,7 +13,7 @@
 
 static void emp_heat(particle *p, float amount)
 {
-    p->temp = util_clamp_float(p->temp + amount, 0, 9999);
+    sim_put_temp(p, util_clamp_float(p->temp + amount, 0, 9999));
 }
 
 static int emp_is_breakable(const particle *p)
@@ -73,7 +73,7 @@ static void emp_shake_surroundings(int px, int py, int strong)
             }
             if (strong && t == EL_WIFI) {
                 if ((util_rand() & 7) == 0)
-                    m->temp = (float)(util_rand() % 9999);
+                    sim_put_temp(m, (float)(util_rand() % 9999));
                 if ((util_rand() & 15) == 0)
                     emp_break_in_place(j, nx, ny);
             }
@@ -86,7 +86,7 @@ static void emp_shake_surroundings(int px, int py, int strong)
             if (t == EL_ARAY && util_rand() % 60 == 0)
                 emp_break_in_place(j, nx, ny);
             if (t == EL_DLAY && util_rand() % 70 == 0)
-                m->temp = 273.15f + (float)(util_rand() % 256);
+                sim_put_temp(m, 273.15f + (float)(util_rand() % 256));
         }
 }
 

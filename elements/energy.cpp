@@ -90,7 +90,7 @@ static void neut_split_plut(int i, int x, int y, int j, int nx, int ny, int empt
     if (util_rand() % 100 < 33) {
         int t = util_rand() % 3 == 0 ? EL_URAN : EL_LAVA;
         if (sim_create_particle(j, nx, ny, t) >= 0) {
-            parts[j].temp = 9999.0f;
+            sim_set_temp(j, 9999.0f);
             if (t == EL_LAVA) {
                 parts[j].tmp = 100;
                 parts[j].ctype = EL_PLUT;
@@ -221,7 +221,7 @@ int neut_emit_burst(int count, int x, int y, float temp, int element)
         p->ctype = 0;
         p->tmp = 0;
         p->tmp2 = 0;
-        p->temp = temp;
+        sim_put_temp(p, temp);
         p->flags = 0;
         p->dcolour = 0;
         p->aux0 = p->aux1 = 0;
@@ -243,7 +243,7 @@ static void elec_shatter_glass(int i, int x, int y, int gx, int gy)
                 continue;
             parts[k].tmp = 0;
             parts[k].life = 50;
-            parts[k].temp = temp;
+            sim_set_temp(k, temp);
             parts[k].vx = (float)(util_rand() % 20 - 10);
             parts[k].vy = (float)(util_rand() % 20 - 10);
         }
@@ -280,8 +280,8 @@ static int elec_touch(int i, int x, int y, int j, int e, int nx, int ny)
     case EL_DEUT:
         if (n->life < deut_max_life)
             n->life++;
-        n->temp = 0;
-        parts[i].temp = 0;
+        sim_put_temp(n, 0);
+        sim_set_temp(i, 0);
         sim_kill_particle(i);
         return 1;
     case EL_EXOT:

@@ -135,7 +135,7 @@ int warp_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     particle *p = &parts[i];
     if (p->tmp2 > warp_hot_charge) {
         // Above the 9999 K that heat exchange keeps, unclamped.
-        p->temp = warp_hot_temp;
+        sim_put_temp(p, warp_hot_temp);
         *burn_cell_pressure(x, y) += (float)(p->tmp2 / 5000);
         if (util_rand() % 100 < 2)
             sim_create_particle(create_unchecked, x, y, EL_ELEC);

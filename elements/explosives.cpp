@@ -57,7 +57,7 @@ static void expl_become(int i, int x, int y, int t, float temp)
         sim_kill_particle(i);
         return;
     }
-    parts[i].temp = expl_clamp_temp(temp);
+    sim_set_temp(i, expl_clamp_temp(temp));
 }
 
 static int tnt_flame_beside(int x, int y)
@@ -161,7 +161,7 @@ static void bomb_blow_disc(int x, int y)
             if (k >= 0) {
                 parts[k].tmp = 2;
                 parts[k].life = 2;
-                parts[k].temp = 9999.0f;
+                sim_set_temp(k, 9999.0f);
             }
         }
 }
@@ -180,7 +180,7 @@ static void bomb_throw_ring(int x, int y)
                 continue;
             parts[k].tmp = 0;
             parts[k].life = 50;
-            parts[k].temp = 9999.0f;
+            sim_set_temp(k, 9999.0f);
             parts[k].vx = (float)(util_rand() % 40 - 20);
             parts[k].vy = (float)(util_rand() % 40 - 20);
         }
@@ -344,11 +344,11 @@ static void dest_hit(int i, int x, int y, int n, int e, int nx, int ny)
     float *pressure = burn_cell_pressure(x, y);
     if (e == EL_DEUT || e == EL_PLUT) {
         *pressure += 20.0f;
-        p->temp += 18000.0f;
+        sim_put_temp(p, p->temp + 18000.0f);
         if (util_rand() % 2 == 0) {
             float former = parts[n].temp;
             if (sim_create_particle(n, nx, ny, EL_NEUT) >= 0)
-                parts[n].temp = expl_clamp_temp(former + 40000.0f);
+                sim_set_temp(n, expl_clamp_temp(former + 40000.0f));
             p->life -= 4;
             *pressure += 10.0f;
         }
@@ -360,11 +360,11 @@ static void dest_hit(int i, int x, int y, int n, int e, int nx, int ny)
     }
     if (util_rand() % 3 == 0) {
         sim_kill_particle(n);
-        p->temp += 10000.0f;
+        sim_put_temp(p, p->temp + 10000.0f);
         int wear = elem_has(e, prop_solid) ? 12 : 4;
         p->life = p->life - wear > 1 ? p->life - wear : 1;
     } else if (element_table[e].hconduct != 0) {
-        parts[n].temp = expl_clamp_temp(parts[n].temp + 10000.0f);
+        sim_set_temp(n, expl_clamp_temp(parts[n].temp + 10000.0f));
     }
 }
 
@@ -382,16 +382,16 @@ int dest_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     float *pressure = burn_cell_pressure(x, y);
     if (p->life < 1 || p->life > 37) {
         p->life = util_rand() % 20 + 30;
-        p->temp += 20000.0f;
+        sim_put_temp(p, p->temp + 20000.0f);
         *pressure += 60.0f;
     }
-    p->temp += 10000.0f;
+    sim_put_temp(p, p->temp + 10000.0f);
     dest_hit(i, x, y, n, e, nx, ny);
     float pr = *pressure;
     // 1/900 and 1/9 in single precision; the sum truncated, capped at 40.
     float extra = parts[n].temp * 0.0011111111f + pr * 0.11111111f;
     int boost = (int)util_clamp_float(extra, -1e6f, 40.0f);
     *pressure = pr + 40.0f + (float)boost;
-    p->temp = expl_clamp_temp(p->temp);
+    sim_put_temp(p, expl_clamp_temp(p->temp));
     return 0;
 }

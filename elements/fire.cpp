@@ -121,7 +121,7 @@ static void fire_ignite(int i, int x, int y, int j, int tn, int nx, int ny)
     int f = element_table[tn].flammable;
     sim_change_type(j, nx, ny, EL_FIRE);
     particle *n = &parts[j];
-    n->temp = util_clamp_float((float)(f / 2) + element_table[EL_FIRE].heat, 0.0f, 9999.0f);
+    sim_put_temp(n, util_clamp_float((float)(f / 2) + element_table[EL_FIRE].heat, 0.0f, 9999.0f));
     n->life = util_rand() % 80 + 180;
     n->ctype = 0;
     n->tmp = 0;

@@ -109,7 +109,7 @@ static void firework_burst(int i, int x, int y, int colour)
         m->vx = f->vx * 0.5f + cosf(a) * s;
         m->vy = f->vy * 0.5f + sinf(a) * s;
         m->life = util_rand() % 40 + 70;
-        m->temp = (float)(util_rand() % 500 + 5750);
+        sim_put_temp(m, (float)(util_rand() % 500 + 5750));
         m->dcolour = f->dcolour;
     }
     *burn_cell_pressure(x, y) += firework_burst_pressure;

@@ -30,7 +30,7 @@ static int fusion_emit(int x, int y, int t, float temp)
     burn_random_adjacent(x, y, &ax, &ay);
     int k = sim_create_particle(create_unchecked, ax, ay, t);
     if (k >= 0)
-        parts[k].temp = temp;
+        sim_set_temp(k, temp);
     return k;
 }
 
@@ -53,7 +53,7 @@ static int fusion_fuse(int i, int x, int y, int product, int electron_odds, int 
     k = fusion_emit(x, y, EL_PLSM, t);
     if (k >= 0)
         parts[k].tmp |= plsm_no_burn;
-    parts[i].temp = (float)(util_rand() % 500) + t + heat_gain;
+    sim_set_temp(i, (float)(util_rand() % 500) + t + heat_gain);
     *burn_cell_pressure(x, y) += pressure_gain;
     return 1;
 }
@@ -77,11 +77,11 @@ static int hygn_is_flame(int j, int e)
 static void hygn_burn(int i, int x, int y, int j, int e)
 {
     if (e == EL_FIRE) {
-        parts[j].temp = (parts[j].tmp & fire_with_oxygen) ? 3473.0f : 2473.15f;
+        sim_set_temp(j, (parts[j].tmp & fire_with_oxygen) ? 3473.0f : 2473.15f);
         parts[j].tmp |= 1;
     }
     if (sim_create_particle(i, x, y, EL_FIRE) >= 0) {
-        parts[i].temp += (float)(util_rand() % 250);
+        sim_set_temp(i, parts[i].temp + (float)(util_rand() % 250));
         parts[i].tmp |= 1;
     }
     *burn_cell_pressure(x, y) += 0.1f;

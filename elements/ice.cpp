@@ -16,7 +16,7 @@ int ice_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)
 {
     particle *p = &parts[i];
     if (p->ctype == EL_FRZW)
-        p->temp = util_clamp_float(p->temp - 1.0f, 0.0f, max_temp);
+        sim_put_temp(p, util_clamp_float(p->temp - 1.0f, 0.0f, max_temp));
     for (int nx = x - 2; nx <= x + 2; nx++)
         for (int ny = y - 2; ny <= y + 2; ny++) {
             int j, tn;
@@ -56,7 +56,7 @@ int frzw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     if (freezes) {
         sim_change_type(i, x, y, EL_ICE);
         p->ctype = EL_FRZW;
-        p->temp = util_clamp_float(p->temp - 200.0f, 0.0f, max_temp);
+        sim_put_temp(p, util_clamp_float(p->temp - 200.0f, 0.0f, max_temp));
     }
     return 0;
 }

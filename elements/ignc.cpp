@@ -36,7 +36,7 @@ static void ignc_throw_ember(int x, int y, float cord_temp)
     p->life = ember_life;
     p->vx = (float)(util_rand() % 20 - 10);
     p->vy = (float)(util_rand() % 20 - 10);
-    p->temp = util_clamp_float(cord_temp + 400.0f - 273.15f, 0.0f, 9999.0f);
+    sim_put_temp(p, util_clamp_float(cord_temp + 400.0f - 273.15f, 0.0f, 9999.0f));
 }
 
 int ignc_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)

@@ -112,7 +112,7 @@ static void ligh_create_point(int x, int y, int temp, int life, int tmp)
     if (k < 0)
         return;
     parts[k].life = life;
-    parts[k].temp = (float)temp;
+    sim_set_temp(k, (float)temp);
     parts[k].tmp2 = stage_body;
     parts[k].tmp = tmp;
 }
@@ -164,10 +164,10 @@ static int ligh_strike(int x, int y, int power, int j, int e, int nx, int ny)
             sim_create_particle(create_normal, nx, ny, EL_SPRK);
         *pressure += (float)(power / 400);
         if (props->hconduct)
-            n->temp = ligh_clamp_temp(n->temp + power * 0.6666666666666666);
+            sim_put_temp(n, ligh_clamp_temp(n->temp + power * 0.6666666666666666));
     }
     if (direct && (e == EL_PLUT || e == EL_DEUT)) {
-        n->temp = ligh_clamp_temp((double)n->temp + power);
+        sim_put_temp(n, ligh_clamp_temp((double)n->temp + power));
         *pressure += (float)(power / 35);
         if (util_rand() % 3 == 0) {
             sim_change_type(j, nx, ny, EL_NEUT);
@@ -179,7 +179,7 @@ static int ligh_strike(int x, int y, int power, int j, int e, int nx, int ny)
     if (direct && (e == EL_BCOL || e == EL_COAL) && n->life > 100)
         n->life = 99; // starts it burning
     if (props->hconduct)
-        n->temp = ligh_clamp_temp(n->temp + (float)(power / 10));
+        sim_put_temp(n, ligh_clamp_temp(n->temp + (float)(power / 10)));
     if (e == EL_STKM || e == EL_STK2) {
         const stickman_record *figure = e == EL_STKM ? &stkm_figure : &stk2_figure;
         if (figure->elem == EL_LIGH)
@@ -259,7 +259,7 @@ static int ligh_strike_target(int i, int x, int y)
     h->tmp2 = stage_held;
     h->tmp = (int)((int64_t)p->tmp - 180);
     h->life = ligh_int(p->life * 0.5 - 1.0);
-    h->temp = p->temp;
+    sim_put_temp(h, p->temp);
     return 0;
 }
 
@@ -284,7 +284,7 @@ static void ligh_branch(int i, int x, int y, float angle, int tip_threshold)
     tip->tmp2 = util_rand() % 200 > stage * stage / 10 + tip_threshold ? stage_fork_tip : stage_tip;
     tip->life = ligh_int(p->life * 0.6666666666666666 - util_rand() % 2);
     tip->tmp = ligh_int(angle);
-    tip->temp = p->temp;
+    sim_put_temp(tip, p->temp);
 }
 
 int ligh_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours)

@@ -122,6 +122,6 @@ int brel_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     }
     // Kept within the temperature range, as every heating is.
     if (pressure > brel_heat_pressure && p->life > 0)
-        p->temp = util_clamp_float(p->temp + pressure * 0.125f, 0.0f, 9999.0f);
+        sim_put_temp(p, util_clamp_float(p->temp + pressure * 0.125f, 0.0f, 9999.0f));
     return 0;
 }

@@ -41,11 +41,11 @@ static void oxyg_fuse(int i, int x, int y)
         int n = sim_create_particle(create_unchecked, ax, ay, products[k]);
         if (n < 0)
             continue;
-        parts[n].temp = fusion_product_temp;
+        sim_set_temp(n, fusion_product_temp);
         if (products[k] == EL_PLSM)
             parts[n].tmp |= 1;
     }
-    parts[i].temp = fusion_product_temp;
+    sim_set_temp(i, fusion_product_temp);
     *burn_cell_pressure(x, y) += 300.0f;
 }
 
@@ -60,13 +60,13 @@ int oxyg_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
                 continue;
             if (tn == EL_FIRE) {
                 particle *f = &parts[j];
-                f->temp += oxyg_heat_draw();
+                sim_put_temp(f, f->temp + oxyg_heat_draw());
                 if (f->tmp & 1)
-                    f->temp = hydrogen_flame_temp;
+                    sim_put_temp(f, hydrogen_flame_temp);
                 f->tmp |= 2;
             }
             sim_create_particle(i, x, y, EL_FIRE);
-            parts[i].temp += oxyg_heat_draw();
+            sim_set_temp(i, parts[i].temp + oxyg_heat_draw());
             parts[i].tmp |= 2;
         }
     particle *p = &parts[i];

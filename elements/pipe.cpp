@@ -94,7 +94,7 @@ void pipe_load_store(int pipe, int p)
     particle *q = &parts[pipe];
     const particle *s = &parts[p];
     pipe_set_held(q, s->type);
-    q->temp = s->temp;
+    sim_set_temp(pipe, s->temp);
     q->aux0 = pipe_store_put(s->tmp);
     q->tmp2 = s->life;
     q->aux1 = pipe_store_put(s->ctype);
@@ -105,7 +105,7 @@ void pipe_move_store(int from, int to)
     particle *f = &parts[from], *t = &parts[to];
     pipe_set_held(t, pipe_held(f));
     pipe_set_held(f, 0);
-    t->temp = f->temp;
+    sim_set_temp(to, f->temp);
     t->tmp2 = f->tmp2;
     pipe_copy_field(&t->aux0, &f->aux0);
     pipe_copy_field(&t->aux1, &f->aux1);
@@ -123,7 +123,7 @@ void pipe_unload_store(int pipe, particle *rec)
     particle *q = &parts[pipe];
     int t = pipe_held(q);
     rec->type = t;
-    rec->temp = q->temp;
+    sim_put_temp(rec, q->temp);
     rec->life = q->tmp2;
     rec->tmp = pipe_store_get(q->aux0);
     rec->ctype = pipe_held_ctype(t, pipe_store_get(q->aux1));
@@ -274,7 +274,7 @@ static void pipe_take_stor(particle *p, particle *stor)
 {
     pipe_set_held(p, stor->tmp & 0xFF);
     stor->tmp = (int32_t)((uint32_t)stor->tmp & ~0xFFu);
-    p->temp = stor->temp;
+    sim_put_temp(p, stor->temp);
     p->tmp2 = stor->tmp2;
     p->aux0 = pipe_store_put((int32_t)util_clamp_float(stor->aux0, -2147483520.0f, 2147483520.0f));
     p->aux1 = pipe_store_put((int32_t)util_clamp_float(stor->aux1, -2147483520.0f, 2147483520.0f));

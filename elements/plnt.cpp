@@ -23,7 +23,7 @@ static void plnt_sprout(particle *p, int wx, int wy)
         return;
     int v = sim_create_particle(create_normal, vx, vy, EL_VINE);
     if (v >= 0)
-        parts[v].temp = p->temp;
+        sim_set_temp(v, p->temp);
 }
 
 static void plnt_neighbour(int i, int x, int y, int rx, int ry, int empty_neighbours)
@@ -98,7 +98,7 @@ int vine_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     int v = sim_create_particle(create_normal, nx, ny, EL_VINE);
     if (v >= 0) {
         p->tmp = 1;
-        parts[v].temp = p->temp;
+        sim_set_temp(v, p->temp);
         sim_change_type(i, x, y, EL_PLNT);
     }
     return 0;

@@ -207,6 +207,7 @@ static int portal_emit(particle *stored, int nx, int ny)
     particle fresh = *q;
     *q = *stored;
     sim_sync_type(n);
+    sim_sync_temp(n);
     q->frames = fresh.frames;
     if (stored->vx == 0 && stored->vy == 0) {
         q->vx = fresh.vx;

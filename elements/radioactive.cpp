@@ -23,7 +23,7 @@ int uran_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
 {
     float p = *burn_cell_pressure(x, y);
     if (!legacyEnable && p > 0.0f)
-        parts[i].temp = util_clamp_float((p * 0.0005f + 1.0f) * parts[i].temp, 0.0f, 9999.0f);
+        sim_set_temp(i, util_clamp_float((p * 0.0005f + 1.0f) * parts[i].temp, 0.0f, 9999.0f));
     return 0;
 }
 

@@ -109,7 +109,7 @@ static void sing_eat(int i, int j, int e, int nx, int ny)
         p->life += 3;
         p->tmp++;
     }
-    p->temp = util_clamp_float(p->temp + n->temp, 0.0f, 9999.0f);
+    sim_put_temp(p, util_clamp_float(p->temp + n->temp, 0.0f, 9999.0f));
     sim_kill_particle(j);
 }
 
@@ -137,7 +137,7 @@ static void sing_explode(int i, int x, int y)
             continue;
         }
         particle *r = &parts[q];
-        r->temp = 4999.0f;
+        sim_put_temp(r, 4999.0f);
         r->life = util_rand() % 300;
         double angle = (double)util_rand() * 2.0 * 1.462918079948384e-09;
         double speed = (double)util_rand() * 2.3283064e-09;

@@ -124,9 +124,9 @@ int spng_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             int j = sim_create_particle(create_normal, nx, ny, EL_WTRV);
             if (j < 0)
                 continue;
-            parts[j].temp = p->temp;
+            sim_set_temp(j, p->temp);
             p->life--;
-            p->temp = util_clamp_float(p->temp - 20.0f, 0.0f, 9999.0f);
+            sim_put_temp(p, util_clamp_float(p->temp - 20.0f, 0.0f, 9999.0f));
             k--;
         }
     if (k > 0)

@@ -62,7 +62,7 @@ static void sprk_end(int i, int x, int y, int s)
     case EL_PSCN:
     case EL_INWR:
     case EL_ETRD:
-        p->temp = 295.15f;
+        sim_put_temp(p, 295.15f);
         break;
     default:
         break;
@@ -229,7 +229,7 @@ static void sprk_pass_on(int i, int x, int y, int s, int j, int r, int nx, int n
         n->ctype = r;
         sim_change_type(j, nx, ny, EL_SPRK);
         if (n->temp < 663.0f && !legacyEnable && sprk_heated_by_spark(r))
-            n->temp += 10.0f;
+            sim_put_temp(n, n->temp + 10.0f);
     } else if (s == EL_ETRD && L == arc_hand_over_life) {
         // The far end of an arc hands its charge on whatever the neighbour's life.
         sim_change_type(i, x, y, EL_ETRD);
@@ -290,7 +290,7 @@ static void sprk_conduct(int i, int x, int y, int s, int R)
             if (s == EL_METL && L <= 3 && !shielded &&
                 (r == EL_NTCT || r == EL_PTCT || r == EL_INWR ||
                  (r == EL_SPRK && (n->ctype == EL_NTCT || n->ctype == EL_PTCT))))
-                n->temp = 473.0f; // heated instead of sparked
+                sim_put_temp(n, 473.0f); // heated instead of sparked
             if (ok)
                 sprk_pass_on(i, x, y, s, j, r, nx, ny);
         }
@@ -322,7 +322,7 @@ static void sprk_ionise(int i, int x, int y)
     particle *p = &parts[i];
     p->life = util_rand() % 150 + 50;
     sim_change_type(i, x, y, EL_PLSM);
-    p->temp = 3500.0f;
+    sim_put_temp(p, 3500.0f);
     p->ctype = EL_NBLE;
     pressure_map[y / cell_size][x / cell_size] += 1.0f;
 }
@@ -363,11 +363,11 @@ static void sprk_tesc_bolt(int i, int x, int y, int T, int sx, int sy, int dir)
     particle *p = &parts[i], *l = &parts[b];
     l->life = util_rand() % (T / 15 + 2) + T / 7;
     l->tmp2 = 1;
-    l->temp = (float)((float)(T * l->life) * 0.4);
+    sim_put_temp(l, (float)((float)(T * l->life) * 0.4));
     l->tmp = dir;
     if (p->life > 60)
         p->life = 60;
-    p->temp = (float)(0.8 * p->temp - 2.0 * T);
+    sim_put_temp(p, (float)(0.8 * p->temp - 2.0 * T));
     sprk_pressure_toward_zero(x, y);
 }
 

@@ -261,7 +261,7 @@ static void stickman_throw(stickman_record *r, int i, int j, int f, float gx, fl
         q->tmp = (int)a;
         q->life = util_rand() % 8 + 14;
         q->tmp2 = 1;
-        q->temp = (float)(q->life * 100) * 0.4f;
+        sim_put_temp(q, (float)(q->life * 100) * 0.4f);
         return;
     }
     int s = 0;
@@ -354,7 +354,7 @@ int stickman_update(stickman_record *r, int i, int x, int y)
     if (p->temp < 243)
         p->life -= 1;
     else if (p->temp < 309.6f)
-        p->temp += 1;
+        sim_put_temp(p, p->temp + 1);
     if (p->life < 1 || (pressure_map[y / cell_size][x / cell_size] >= 4.5f && r->elem != TOOL_AIR)) {
         stickman_die(r, i, x, y);
         return 1;
@@ -446,7 +446,7 @@ void stickman_touch(stickman_record *r, int i, int x, int y)
     }
     if (e == EL_BHOL || e == EL_VACU) {
         if (!legacyEnable)
-            o->temp = util_clamp_float(o->temp + p->temp / 2, 0, 9999);
+            sim_put_temp(o, util_clamp_float(o->temp + p->temp / 2, 0, 9999));
         sim_kill_particle(i);
         return;
     }

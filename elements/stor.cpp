@@ -28,7 +28,7 @@ void stor_release(int i, int x, int y)
             if (j < 0)
                 continue;
             particle *q = &parts[j];
-            q->temp = s->temp;
+            sim_put_temp(q, s->temp);
             // A fighter keeps the record its creation gave it: the stored
             // number may belong to another fighter by now.
             if (t != EL_FIGH)
@@ -59,7 +59,7 @@ int stor_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             if (s->tmp == 0 && s->life == 0) {
                 if (r != EL_STOR && !elem_has(r, prop_solid) && (s->ctype == 0 || s->ctype == r)) {
                     s->tmp = r;
-                    s->temp = n->temp;
+                    sim_put_temp(s, n->temp);
                     s->tmp2 = n->life;
                     s->aux0 = (float)n->tmp;
                     s->aux1 = (float)n->ctype;

@@ -24,14 +24,14 @@ int thrm_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             particle *p = &parts[i];
             if (util_rand() % 500 == 0) {
                 sim_change_type(i, x, y, EL_LAVA);
-                p->temp = thermite_temp;
+                sim_put_temp(p, thermite_temp);
                 p->ctype = EL_BMTL;
                 *burn_cell_pressure(x, y) += 50.0f;
             } else {
                 sim_change_type(i, x, y, EL_LAVA);
                 p->life = 400;
                 p->ctype = EL_THRM;
-                p->temp = thermite_temp;
+                sim_put_temp(p, thermite_temp);
                 p->tmp = 20;
             }
         }

@@ -252,7 +252,7 @@ static void co2_emit_beside(int x, int y, int t)
     int rx = util_rand() % 3;
     int k = sim_create_particle(create_unchecked, x - 1 + rx, y - 1 + ry, t);
     if (k >= 0)
-        parts[k].temp = co2_fusion_temp;
+        sim_set_temp(k, co2_fusion_temp);
 }
 
 // Very hot CO2 under great pressure fuses into oxygen, throwing a neutron.
@@ -262,7 +262,7 @@ static void co2_fuse(int i, int x, int y)
     co2_emit_beside(x, y, EL_NEUT);
     if (util_rand() % 50 == 0)
         co2_emit_beside(x, y, EL_ELEC);
-    parts[i].temp = co2_fusion_temp;
+    sim_set_temp(i, co2_fusion_temp);
     *water_cell_pressure(x, y) += 100.0f;
 }
 

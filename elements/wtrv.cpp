@@ -24,6 +24,6 @@ int wtrv_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             }
         }
     if (p->temp > 1273.0f && p->ctype == EL_FIRE)
-        p->temp *= 0.999f;
+        sim_put_temp(p, p->temp * 0.999f);
     return 0;
 }

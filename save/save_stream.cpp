@@ -493,8 +493,10 @@ void save_stream_place(save_stream *s, particle *parts, int32_t pmap[grid_height
     save_walk_stream(s, walk_place, &pl);
     if (s->max_frames > max_frames)
         max_frames = s->max_frames;
-    if (pl.upgraded)
+    if (pl.upgraded) {
         sim_build_move_table();
+        elem_sync_compact();
+    }
     save_link_soap(s, parts);
     if (parts == ::parts)
         sim_sync_types(max_parts);

@@ -233,6 +233,7 @@ static void script_set_element_description(lua_State *L, int t, const char *text
 
 static void script_rebuild(int flags)
 {
+    elem_sync_compact();
     if (flags & rebuild_menus)
         menu_count_items();
     if (flags & rebuild_movement)
@@ -320,6 +321,7 @@ int script_gvx_indestructible(lua_State *L)
         element_table[t].properties |= prop_indestructible;
     else
         element_table[t].properties &= ~(uint32_t)prop_indestructible;
+    elem_sync_compact();
     return 0;
 }
 
@@ -341,5 +343,6 @@ int script_gvx_moving_solid(lua_State *L)
     e->gravity = from->gravity;
     e->falldown = from->falldown;
     sim_build_move_table();
+    elem_sync_compact();
     return 0;
 }

@@ -79,6 +79,7 @@ void script_write_particle_property(int i, int offset, int format, lua_Number va
         else if (offset == (int)offsetof(particle, y))
             f = script_clamp_position(f, grid_height);
         memcpy(field, &f, sizeof(f));
+        sim_sync_temp(i);
         return;
     }
     // Integer values arrive already converted, so this is exact.

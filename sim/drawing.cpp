@@ -222,11 +222,11 @@ static int draw_bolt(int x, int y, int rx, int ry)
     int life = rx + ry;
     if (life < bolt_life_max + 1) {
         parts[i].life = life;
-        parts[i].temp = life * 150.0f;
+        sim_set_temp(i, life * 150.0f);
     } else {
         life = bolt_life_max;
         parts[i].life = life;
-        parts[i].temp = 8250.0f;
+        sim_set_temp(i, 8250.0f);
     }
     lightning_cooldown += 1 + life / 2;
     return 1;
@@ -328,7 +328,7 @@ int sim_draw_point(int x, int y, int code, int flags)
         if (i < 0)
             return 0;
         parts[i].life = 0;
-        parts[i].temp = 0;
+        sim_set_temp(i, 0);
         lightning_cooldown += 1;
         return 1;
     }

@@ -1482,3 +1482,14 @@ element_props element_table[element_count] = {
 };
 
 element_props element_table_copy[element_count];
+
+uint32_t elem_properties[element_count];
+uint8_t elem_hconducts[element_count];
+
+void elem_sync_compact(void)
+{
+    for (int t = 0; t < element_count; t++) {
+        elem_properties[t] = element_table[t].properties;
+        elem_hconducts[t] = element_table[t].hconduct;
+    }
+}

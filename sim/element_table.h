@@ -262,6 +262,16 @@ extern element_props element_table[element_count];
 // Taken at start-up before anything edits the table; the element reset copies it back.
 extern element_props element_table_copy[element_count];
 
+// The columns the particle pass reads for every particle and neighbour,
+// packed beside the table: a few cache lines instead of a 104-byte row per
+// lookup. elem_sync_compact copies them from element_table; the frame calls
+// it before its pass, and whatever edits the table calls it at once after
+// (a script may edit it from inside the pass). The pass reads these; code
+// outside it reads the table.
+extern uint32_t elem_properties[element_count];
+extern uint8_t elem_hconducts[element_count];
+void elem_sync_compact(void);
+
 // 1 when t is an element id 0..180.
 inline int elem_valid(int t) { return t >= 0 && t < element_count; }
 inline int elem_has(int t, uint32_t bits) { return elem_valid(t) && (element_table[t].properties & bits) != 0; }

@@ -115,6 +115,7 @@ static void frame_rebuild_store(int running)
         particle *p = &parts[i];
         int t = p->type;
         part_types[i] = sim_type_byte(t);
+        part_temps[i] = p->temp;
         if (t == 0) {
             if (prev_free < 0)
                 free_head = i;
@@ -176,13 +177,14 @@ static void frame_update_walls(void)
     }
 }
 
+// Reads the compact arrays only: a record is 15 times the size of both.
 static void frame_record_heat_range(void)
 {
     int lo = 9999, hi = 0;
     for (int i = 0; i <= last_index; i++) {
-        if (!parts[i].type)
+        if (!part_types[i])
             continue;
-        float temp = parts[i].temp;
+        float temp = part_temps[i];
         if (temp > hi)
             hi = (int)temp;
         if (temp < lo)
@@ -195,6 +197,7 @@ static void frame_record_heat_range(void)
 void sim_update_frame(void)
 {
     int running = sim_is_running();
+    elem_sync_compact();
     memset(particle_map, 0, sizeof(particle_map));
     memset(stack_map, 0, sizeof(stack_map));
     // Only zeroing writes reach the map without setting the flag.
@@ -371,7 +374,7 @@ void sim_collapse_stacks(void)
             continue;
         }
         if (sim_create_particle(i, x, y, EL_BHOL) == i) {
-            parts[i].temp = 9999;
+            sim_set_temp(i, 9999);
             parts[i].tmp = v - stack_mark < bhol_stack_cap ? v - stack_mark : bhol_stack_cap;
         }
         stack_map[y][x] = stack_mark;

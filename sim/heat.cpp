@@ -65,24 +65,24 @@ static void heat_lava_rule(particle *p)
 {
     p->life = (int)util_clamp_float((p->temp - 700.0f) * 0.14285715f, 0.0f, 400.0f);
     if (p->ctype == EL_THRM && p->tmp > 0) {
-        p->temp = 3500.0f;
+        sim_put_temp(p, 3500.0f);
         p->tmp--;
     }
     if (p->ctype == EL_PLUT && p->tmp > 0) {
-        p->temp = 9999.0f;
+        sim_put_temp(p, 9999.0f);
         p->tmp--;
     }
 }
 
 static int heat_clamp_return(particle *p, int t)
 {
-    p->temp = heat_clamp(p->temp);
+    sim_put_temp(p, heat_clamp(p->temp));
     return t;
 }
 
 static int heat_finish(particle *p, int t)
 {
-    p->temp = heat_clamp(p->temp);
+    sim_put_temp(p, heat_clamp(p->temp));
     if (t == EL_LAVA)
         heat_lava_rule(p);
     return t;
@@ -92,7 +92,7 @@ static int heat_finish(particle *p, int t)
 // above trades temperatures with this one.
 static void heat_convect(particle *p, int t, int x, int y, float gel)
 {
-    if (!elem_has(t, prop_liquid) || y < 2)
+    if (!(elem_properties[t] & prop_liquid) || y < 2)
         return;
     if (t == EL_GEL && !(util_rand() % 255 + 1 < gel))
         return;
@@ -103,11 +103,11 @@ static void heat_convect(particle *p, int t, int x, int y, float gel)
     // Whether the one above is cooler follows no pattern, and its record is
     // often still on its way from memory: swap by selects rather than wait
     // on a branch. Without a swap both get their own temperatures back.
-    float *above = &parts[o].temp;
-    uint32_t upper = heat_bits(*above), own = heat_bits(p->temp);
-    uint32_t swap = 0u - (uint32_t)(*above < p->temp);
-    *above = heat_float((own & swap) | (upper & ~swap));
-    p->temp = heat_float((upper & swap) | (own & ~swap));
+    float above = part_temps[o];
+    uint32_t upper = heat_bits(above), own = heat_bits(p->temp);
+    uint32_t swap = 0u - (uint32_t)(above < p->temp);
+    sim_set_temp(o, heat_float((own & swap) | (upper & ~swap)));
+    sim_put_temp(p, heat_float((upper & swap) | (own & ~swap)));
 }
 
 static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
@@ -115,7 +115,7 @@ static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
     float *a = &aheat_map[y / cell_size][x / cell_size];
     if (!realistic) {
         float delta = util_clamp_float((*a - p->temp) * 0.04f, -9999.0f, 9999.0f);
-        p->temp += delta;
+        sim_put_temp(p, p->temp + delta);
         *a -= delta;
         return;
     }
@@ -125,7 +125,7 @@ static void heat_exchange_ambient(particle *p, int t, int x, int y, float gel)
     if (own + air == 0.0f)
         return;
     float mixed = util_clamp_float((*a * air + p->temp * own) / (own + air), -9999.0f, 9999.0f);
-    p->temp = mixed;
+    sim_put_temp(p, mixed);
     *pr += 0.004f * (mixed - *a);
     *a = mixed;
 }
@@ -144,11 +144,12 @@ static int heat_filt_pair(int t, int n)
     return n == EL_FILT && (t == EL_PHOT || t == EL_BRAY || t == EL_BIZG || t == EL_BIZR);
 }
 
-// n is the element byte of a map word, 0..255.
-static int heat_takes_part(int t, int n, const particle *o, int filt)
+// n is the element byte of a map word, 0..255. Inline: it runs for every
+// neighbour of every exchange.
+static inline __attribute__((always_inline)) int heat_takes_part(int t, int n, const particle *o, int filt)
 {
     // One unsigned compare leaves out both 0 (empty) and bytes past the table.
-    if ((unsigned)(n - 1) >= element_count - 1 || element_table[n].hconduct == 0)
+    if ((unsigned)(n - 1) >= element_count - 1 || elem_hconducts[n] == 0)
         return 0;
     if (n == EL_HSWC && o->life != 10)
         return 0;
@@ -166,40 +167,47 @@ struct heat_mix {
 // written to all of them at once. Every position is written: one that takes
 // no part writes to the particle itself, which gets the same value anyway.
 // Eight fixed stores cost less than a loop over the participants, and the
-// unrolled gather keeps the count in a register.
-static void heat_mix_plain(particle *p, int t, const int32_t nv[neighbour_count], heat_mix *m)
+// unrolled gather keeps the count in a register. Temperatures are read from
+// the compact array: the neighbours' records are only written, and only
+// where the value changes.
+static void heat_mix_plain(int i, int t, const int32_t nv[neighbour_count], heat_mix *m)
 {
     int filt = heat_crosses_filt(t);
-    float *written[neighbour_count];
+    int written[neighbour_count];
     int count = 0;
     float sum = 0.0f;
 #pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++) {
         int32_t w = nv[k];
         int o = map_index(w);
-        float *q = &p->temp;
+        int q = i;
         // An empty pixel (w == 0) has element byte 0 and takes no part.
         if (o < max_parts && heat_takes_part(t, map_elem(w), &parts[o], filt)) {
-            q = &parts[o].temp;
-            sum += *q;
+            q = o;
+            sum += part_temps[o];
             count++;
         }
         written[k] = q;
     }
-    float mixed = heat_clamp((p->temp + sum) / (float)(count + 1));
+    float mixed = heat_clamp((part_temps[i] + sum) / (float)(count + 1));
     m->mixed = mixed;
     m->h = m->w = 0.0f;
-    p->temp = mixed;
+    sim_set_temp(i, mixed);
+    // A participant already at the mixed value (the common case in a settled
+    // body) is left alone, so its record is not even touched; the bits are
+    // compared, so a -0 or NaN still gets the exact value.
+    uint32_t bits = heat_bits(mixed);
 #pragma GCC unroll 8
     for (int k = 0; k < neighbour_count; k++)
-        *written[k] = mixed;
+        if (heat_bits(part_temps[written[k]]) != bits)
+            sim_set_temp(written[k], mixed);
 }
 
 static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count], float gel, heat_mix *m)
 {
     particle *p = &parts[i];
     if (!realistic) {
-        heat_mix_plain(p, t, nv, m);
+        heat_mix_plain(i, t, nv, m);
         return;
     }
     int filt = heat_crosses_filt(t);
@@ -212,7 +220,7 @@ static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count],
             continue;
         m->slots[k] = o;
         float c = heat_capacity(map_elem(w));
-        hn += parts[o].temp * c;
+        hn += part_temps[o] * c;
         wn += c;
     }
     float own = heat_capacity(t) * gel;
@@ -222,7 +230,7 @@ static void heat_mix_neighbours(int i, int t, const int32_t nv[neighbour_count],
         m->mixed = heat_divide(hn + p->temp * heat_capacity_scale, wn + heat_capacity_scale, p->temp);
     else
         m->mixed = heat_divide(m->h, m->w, p->temp);
-    p->temp = heat_clamp(m->mixed);
+    sim_put_temp(p, heat_clamp(m->mixed));
 }
 
 // LAVA solidifies into what it was melted from, or into STNE. -1 = stays.
@@ -258,7 +266,7 @@ static int heat_held(particle *p, const heat_mix *m, float d, float threshold, i
 {
     if (!realistic || !((d - threshold) * m->w + m->h < (float)latent_heat_table[e]))
         return 0;
-    p->temp = heat_clamp(threshold - d);
+    sim_put_temp(p, heat_clamp(threshold - d));
     return 1;
 }
 
@@ -341,7 +349,7 @@ static int heat_turn_into(int i, int x, int y, int t, int n)
         return 0;
     }
     if (n != EL_LAVA) {
-        p->temp = heat_clamp(p->temp);
+        sim_put_temp(p, heat_clamp(p->temp));
         return n;
     }
     if (p->ctype == EL_BRMT)
@@ -383,7 +391,7 @@ static int heat_draw_passes(int t, int hconduct, float gel)
 int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_values[neighbour_count])
 {
     particle *p = &parts[i];
-    int hconduct = element_table[t].hconduct;
+    int hconduct = elem_hconducts[t];
     float gel = heat_gel_factor(p, t);
 
     heat_convect(p, t, x, y, gel);
@@ -391,7 +399,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
         return heat_clamp_return(p, t);
     if (!heat_draw_passes(t, hconduct, gel))
         return heat_clamp_return(p, t);
-    if (aheat_enable && !elem_has(t, prop_no_ambient_heat))
+    if (aheat_enable && !(elem_properties[t] & prop_no_ambient_heat))
         heat_exchange_ambient(p, t, x, y, gel);
 
     heat_mix m;
@@ -412,7 +420,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
         lo = m.mixed - 2.0f * pressure;
     float d = lo - m.mixed;
 
-    if (elem_has(t, prop_indestructible))
+    if (elem_properties[t] & prop_indestructible)
         return heat_finish(p, t);
     if ((t == EL_ICE || t == EL_SNOW) &&
         (p->ctype <= 0 || p->ctype >= element_count || p->ctype == EL_ICE || p->ctype == EL_SNOW))
@@ -428,7 +436,7 @@ int sim_update_heat_at(int i, int x, int y, int t, const int32_t neighbour_value
     // A non-participating position writes to the particle itself.
     if (realistic) {
         for (int k = 0; k < neighbour_count; k++)
-            parts[m.slots[k]].temp = heat_clamp(slot_temp);
+            sim_set_temp(m.slots[k], heat_clamp(slot_temp));
     }
     if (n < 0)
         return heat_finish(p, t);

@@ -285,14 +285,14 @@ static int move_blocked_energy(int i, int t, int x, int y, int nx, int ny, uint3
         if (!o)
             return 0; // blocked by a wall
         if (u == EL_BCOL || u == EL_COAL)
-            o->temp = p->temp;
+            sim_put_temp(o, p->temp);
         if (elem_valid(u) && element_table[u].hconduct) {
             if (u == EL_HSWC && o->life != 10)
                 return 0;
             if (u != EL_FILT) {
                 float avg = util_clamp_float((p->temp + o->temp) / 2.0f, 0.0f, 9999.0f);
-                p->temp = avg;
-                o->temp = avg;
+                sim_put_temp(p, avg);
+                sim_put_temp(o, avg);
             }
         }
     } else if (o && (t == EL_ELEC || t == EL_NEUT) &&
@@ -352,7 +352,7 @@ static int move_spawn_photon(float x, float y, float temp)
     q->life = 680;
     q->x = x;
     q->y = y;
-    q->temp = temp;
+    sim_put_temp(q, temp);
     sim_put_energy(rx, ry, map_word(j, EL_PHOT));
     return j;
 }
@@ -482,13 +482,13 @@ static int move_swap_rules(int i, int t, int x, int y, int nx, int ny, uint32_t 
     }
     if (u == EL_BHOL || u == EL_VACU) {
         if (!legacyEnable)
-            o->temp = util_clamp_float(o->temp + p->temp / 2.0f, 0.0f, 9999.0f);
+            sim_put_temp(o, util_clamp_float(o->temp + p->temp / 2.0f, 0.0f, 9999.0f));
         sim_kill_particle(i);
         return 0;
     }
     if ((u == EL_WHOL || u == EL_VENT) && t == EL_ANAR) {
         if (!legacyEnable)
-            o->temp = util_clamp_float(o->temp - (9999.0f - p->temp) / 2.0f, 0.0f, 9999.0f);
+            sim_put_temp(o, util_clamp_float(o->temp - (9999.0f - p->temp) / 2.0f, 0.0f, 9999.0f));
         sim_kill_particle(i);
         return 0;
     }

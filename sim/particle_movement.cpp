@@ -324,11 +324,11 @@ static void move_explode(const move_state *m, particle *p)
     if (util_rand() % 3 == 0) {
         int t = (util_rand() & 1) ? EL_PLSM : EL_BOMB;
         if (sim_create_particle(m->i, m->x, m->y, t) == m->i)
-            p->temp = 9999;
+            sim_put_temp(p, 9999);
         return;
     }
     if (sim_create_particle(m->i, m->x, m->y, EL_EMBR) == m->i) {
-        p->temp = 9999;
+        sim_put_temp(p, 9999);
         p->vx = (float)(util_rand() % 20 - 10);
         p->vy = (float)(util_rand() % 20 - 10);
     }

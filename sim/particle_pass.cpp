@@ -4,8 +4,9 @@
 // Any step may retype or remove the particle, and behaviours and script
 // hooks may write any particle's type, so the element is re-read and range-
 // checked after every step that can change it; a removed particle (type 0)
-// is never touched again in this pass. Element properties are read from the
-// table on every use so that edits by behaviours and scripts act at once.
+// is never touched again in this pass. Element properties are read on every
+// use (the property bits and conduction from the compact per-element arrays,
+// which a script's edit resyncs at once), so that edits act at once.
 #include "sim/particle_pass.h"
 
 #include <math.h>
@@ -108,8 +109,9 @@ static void pass_add_hot_air(const pass_particle *pp, float hotair)
 static void pass_apply_forces(pass_particle *pp)
 {
     const element_props *e = &element_table[pp->t];
+    uint32_t props = elem_properties[pp->t];
     pp->pgx = pp->pgy = 0;
-    if ((e->properties & (prop_solid | prop_moving_solid)) == prop_solid && e->hotair == 0)
+    if ((props & (prop_solid | prop_moving_solid)) == prop_solid && e->hotair == 0)
         return;
     if (e->hotair != 0)
         pass_add_hot_air(pp, e->hotair);
@@ -122,7 +124,7 @@ static void pass_apply_forces(pass_particle *pp)
     } else if (gravityMode != 1) {
         pp->pgy = g;
     }
-    if (!grav_x_map || pass_is_figure(pp->t) || (e->properties & prop_solid))
+    if (!grav_x_map || pass_is_figure(pp->t) || (props & prop_solid))
         return;
     int c = pp->cy * cell_cols + pp->cx;
     if (pp->t == EL_ANAR) {
@@ -218,14 +220,14 @@ static void pass_charge_walls(pass_particle *pp)
 static int pass_apply_pressure(pass_particle *pp)
 {
     particle *p = &parts[pp->i];
-    if (element_table[pp->t].properties & prop_indestructible)
+    if (elem_properties[pp->t] & prop_indestructible)
         return 1;
     float *pr = &pressure_map[pp->cy][pp->cx];
     if ((element_table[pp->t].explosive & 2) && *pr > 2.5f) {
         int old = pp->t;
         p->life = util_rand() % 80 + 180;
-        p->temp = util_clamp_float(element_table[EL_FIRE].heat +
-                                   (float)(element_table[old].flammable / 2), 0, 9999);
+        sim_put_temp(p, util_clamp_float(element_table[EL_FIRE].heat +
+                                         (float)(element_table[old].flammable / 2), 0, 9999));
         sim_change_type(pp->i, pp->x, pp->y, EL_FIRE);
         *pr += 0.25f;
         pp->t = pass_live_type(pp->i);
@@ -260,7 +262,7 @@ static int pass_run_behaviour(pass_particle *pp)
     int t = pp->t, i = pp->i;
     int e = pp->empty_neighbours, u = pp->unlike_neighbours;
     int mode = script_update_modes[t];
-    uint32_t props = element_table[t].properties;
+    uint32_t props = elem_properties[t];
     // Most elements have none of the framework behaviours: one test for all.
     const uint32_t framework = prop_powered | prop_clone | prop_breakable_clone | prop_moving_solid;
     if (mode != 2) {
@@ -327,18 +329,18 @@ static __attribute__((noinline)) void pass_update_particle(int i)
     int32_t neighbour_values[neighbour_count];
     pass_gather_neighbours(&pp, neighbour_values);
 
-    if (!legacyEnable && element_table[pp.t].hconduct != 0) {
+    if (!legacyEnable && elem_hconducts[pp.t] != 0) {
         pp.t = sim_update_heat_at(i, pp.x, pp.y, pp.t, neighbour_values);
         if (!elem_valid(pp.t) || pp.t == 0 || pass_live_type(i) == 0)
             return;
     }
     if (pp.t == EL_LIFE) {
-        p->temp = util_clamp_float(p->temp - 50.0f, 0, 9999);
+        sim_put_temp(p, util_clamp_float(p->temp - 50.0f, 0, 9999));
         life_present = 1;
     } else if (pp.t == EL_WIRE) {
         wire_latch_request = 1;
     }
-    if (pp.t == EL_SPRK || (element_table[pp.t].properties & prop_conducts))
+    if (pp.t == EL_SPRK || (elem_properties[pp.t] & prop_conducts))
         pass_charge_walls(&pp);
     if (!pass_apply_pressure(&pp))
         return;

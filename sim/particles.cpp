@@ -287,6 +287,7 @@ int sim_set_property_at(int x, int y, int field, const void *value, int format)
     else
         memcpy(base, value, 4);
     sim_sync_type(i);
+    sim_sync_temp(i);
     return i;
 }
 
@@ -396,7 +397,7 @@ static int sim_apply_heat_tool(int x, int y, int t)
         temp = 0;
     if (temp > 9999)
         temp = 9999;
-    parts[i].temp = temp;
+    sim_set_temp(i, temp);
     return i;
 }
 
@@ -532,7 +533,7 @@ static void sim_place_figure(int i, int x, int y, int t)
     p->life = 100;
     p->ctype = 0;
     p->tmp = p->tmp2 = 0;
-    p->temp = element_table[t].heat;
+    sim_put_temp(p, element_table[t].heat);
 }
 
 static void sim_init_moving_solid(int i, int mode, int x, int y)
@@ -638,7 +639,7 @@ static void sim_init_element(int i, int mode, int x, int y, int t, int extra, in
     case EL_LIGH:
         if (mode != create_brush) {
             p->life = 30;
-            p->temp = 4500;
+            sim_put_temp(p, 4500);
         }
         p->tmp2 = 4;
         p->tmp = sim_lightning_direction(x, y);
@@ -842,7 +843,7 @@ int sim_create_particle(int mode, int x, int y, int request)
         sim_set_type(i, t);
         p->life = 0;
         p->ctype = 0;
-        p->temp = element_table[t].heat;
+        sim_put_temp(p, element_table[t].heat);
         p->tmp = 0;
         p->tmp2 = 0;
     }

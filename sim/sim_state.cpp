@@ -19,6 +19,7 @@
 
 particle parts[max_parts];
 uint8_t part_types[max_parts];
+float part_temps[max_parts];
 int32_t free_head;
 int32_t last_index;
 int32_t part_count;
@@ -77,6 +78,7 @@ static void sim_reset_store(int n)
     }
     memset(parts, 0, sizeof(particle) * (size_t)n);
     memset(part_types, 0, (size_t)n);
+    memset(part_temps, 0, sizeof(float) * (size_t)n);
     for (int i = 0; i < n; i++)
         parts[i].life = i + 1;
     parts[max_parts - 1].life = -1;
@@ -86,8 +88,10 @@ static void sim_reset_store(int n)
 
 void sim_sync_types(int n)
 {
-    for (int i = 0; i < n && i < max_parts; i++)
+    for (int i = 0; i < n && i < max_parts; i++) {
         sim_sync_type(i);
+        sim_sync_temp(i);
+    }
 }
 
 static void sim_reset_side_tables(int stepped)

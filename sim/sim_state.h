@@ -60,6 +60,12 @@ extern particle parts[max_parts];
 // through sim_set_type or is followed by sim_sync_type(s); the frame's store
 // rebuild resyncs every slot up to last_index.
 extern uint8_t part_types[max_parts];
+// Each slot's temperature beside the records, always equal to the record's:
+// the heat mix reads its eight neighbours from a few small lines instead of
+// eight records. Every write of a record's temp goes through sim_set_temp or
+// sim_put_temp, or is followed by sim_sync_temp(s); the frame's store
+// rebuild resyncs every slot up to last_index.
+extern float part_temps[max_parts];
 extern int32_t free_head;
 extern int32_t last_index;
 extern int32_t part_count;
@@ -131,7 +137,22 @@ inline void sim_set_type(int i, int32_t t)
     parts[i].type = t;
     part_types[i] = sim_type_byte(t);
 }
-// Resyncs slots 0..n-1 after writing whole records (loads, undo).
+inline void sim_sync_temp(int i) { part_temps[i] = parts[i].temp; }
+inline void sim_set_temp(int i, float v)
+{
+    parts[i].temp = v;
+    part_temps[i] = v;
+}
+// For a record reached by pointer: a copy outside the store has no slot.
+inline void sim_put_temp(particle *p, float v)
+{
+    p->temp = v;
+    uintptr_t at = (uintptr_t)p - (uintptr_t)parts;
+    if (at < sizeof(parts))
+        part_temps[at / sizeof(particle)] = v;
+}
+// Resyncs the type bytes and temperatures of slots 0..n-1 after writing
+// whole records (loads, undo).
 void sim_sync_types(int n);
 inline int sim_in_grid(int x, int y) { return x >= 0 && x < grid_width && y >= 0 && y < grid_height; }
 inline int sim_round(float v) { return (int)(v + 0.5f); }

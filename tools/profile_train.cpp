@@ -16,6 +16,7 @@
 #include "base/util.h"
 #include "elements/element_functions.h"
 #include "sim/air/air.h"
+#include "sim/bands.h"
 #include "sim/element_table.h"
 #include "sim/frame_update.h"
 #include "sim/gravity/gravity.h"
@@ -86,6 +87,9 @@ static void train_fill_layers(void)
 int main(int argc, char **argv)
 {
     util_enable_flush_denormals();
+    // One band: the instrumented engine counts with plain increments, which
+    // two threads running the same pass would race on.
+    sim_set_band_count(1);
     elem_install_functions();
     grav_alloc_maps();
     sim_build_move_table();

@@ -123,6 +123,7 @@ static void option_left_click(int id)
     case 311:
         realistic = !realistic;
         element_table[EL_FIRE].hconduct = realistic ? fire_hconduct_realistic : fire_hconduct_normal;
+        elem_sync_compact();
         break;
     case 312: find_mode ^= 0x8; break;
     case 313: step_date_format(); break;

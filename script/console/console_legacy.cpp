@@ -116,7 +116,7 @@ void console_reset_temperatures(void)
 {
     for (int i = 0; i < max_parts; i++)
         if (parts[i].type > 0 && parts[i].type < element_count)
-            parts[i].temp = element_table[parts[i].type].heat;
+            sim_set_temp(i, element_table[parts[i].type].heat);
 }
 
 static void console_reset(const char *what)

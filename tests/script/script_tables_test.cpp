@@ -139,6 +139,31 @@ TEST_F(TablesTest, ElementWritesRebuildWhatDependsOnThem)
     EXPECT_EQ(element_table[EL_DUST].menu, 1);
 }
 
+// The compact columns the particle pass reads follow every kind of script
+// edit at once, with no frame between: a script hook may edit the table from
+// inside the pass, and the next particle must see it.
+TEST_F(TablesTest, ElementWritesReachThePassColumnsAtOnce)
+{
+    static const char *const edits[] = {
+        "gvx.el.dust.hconduct = 0",
+        "gvx.el.watr.properties = gvx.el.watr.properties + 0x20",
+        "gvx.moving_solid('sand')",
+        "gvx.indestructible('metl')",
+        "gvx.moving_solid('sand', 0) gvx.indestructible('metl', 0)",
+        "gvx.el.dust.hconduct = 200",
+        "gvx.reset_elements()",
+    };
+    elem_sync_compact();
+    for (const char *edit : edits) {
+        run(edit);
+        for (int t = 0; t < element_count; t++) {
+            ASSERT_EQ(elem_properties[t], element_table[t].properties) << edit << ": element " << t;
+            ASSERT_EQ(elem_hconducts[t], element_table[t].hconduct) << edit << ": element " << t;
+        }
+    }
+    EXPECT_EQ(elem_hconducts[EL_DUST], element_table_copy[EL_DUST].hconduct);
+}
+
 TEST_F(TablesTest, TransitionsReadAndWrite)
 {
     run("v = gvx.eltransition.watr.tempHighValue t = gvx.eltransition.watr.tempHighType");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include "fingerprint_scenes.h"
 #include "installed_functions.h"
@@ -61,20 +62,30 @@ TEST(BehaviourFingerprint, ARunRepeatsItself)
     saved.restore();
 }
 
-// The type bytes beside the records never disagree with the records: after
-// the setup, after each frame's store rebuild (checked by the next frame's
-// result) and after every frame's behaviours, over every slot. The full mix
-// runs five times its fingerprint length so that blasts, clones, pipes,
-// portals, Life and sparks have all retyped and removed particles.
-int first_stale_type_byte(void)
+// The compact arrays beside the records (type bytes, temperatures) never
+// disagree with the records: after the setup, after each frame's store
+// rebuild (checked by the next frame's result) and after every frame's
+// behaviours, over every slot. The full mix runs five times its fingerprint
+// length so that blasts, clones, pipes, portals, Life and sparks have all
+// retyped, heated and removed particles. Temperatures are compared bit for
+// bit, so a NaN written by a script is followed as well.
+struct stale_slot {
+    int slot;          // -1: none
+    const char *array; // the array that disagrees
+};
+
+stale_slot first_stale_slot(void)
 {
-    for (int k = 0; k < max_parts; k++)
+    for (int k = 0; k < max_parts; k++) {
         if (part_types[k] != sim_type_byte(parts[k].type))
-            return k;
-    return -1;
+            return {k, "type byte"};
+        if (memcmp(&part_temps[k], &parts[k].temp, sizeof(float)) != 0)
+            return {k, "temperature"};
+    }
+    return {-1, ""};
 }
 
-TEST(BehaviourFingerprint, TypeBytesFollowTheRecordsThroughEveryFrame)
+TEST(BehaviourFingerprint, CompactArraysFollowTheRecordsThroughEveryFrame)
 {
     installed_functions saved;
     saved.install();
@@ -82,13 +93,15 @@ TEST(BehaviourFingerprint, TypeBytesFollowTheRecordsThroughEveryFrame)
         const fingerprint_scene &s = fingerprint_scenes[k];
         fingerprint_setup();
         s.build();
-        ASSERT_EQ(first_stale_type_byte(), -1) << s.name << " after its setup";
+        stale_slot stale = first_stale_slot();
+        ASSERT_EQ(stale.slot, -1) << s.name << " after its setup: " << stale.array;
         int frames = k == 0 ? s.frames * 5 : s.frames;
         for (int n = 0; n < frames; n++) {
             fingerprint_step(1);
-            int stale = first_stale_type_byte();
-            ASSERT_EQ(stale, -1) << s.name << " frame " << n << ": slot " << stale << " type "
-                                 << (stale >= 0 ? parts[stale].type : 0);
+            stale = first_stale_slot();
+            ASSERT_EQ(stale.slot, -1) << s.name << " frame " << n << ": " << stale.array
+                                      << " of slot " << stale.slot << " type "
+                                      << (stale.slot >= 0 ? parts[stale.slot].type : 0);
         }
     }
     saved.restore();

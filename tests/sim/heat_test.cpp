@@ -24,6 +24,7 @@ protected:
         grav_alloc_maps();
         sim_reset();
         sim_build_move_table();
+        elem_sync_compact(); // heat is called here without a frame
         legacyEnable = 0;
         realistic = 0;
         aheat_enable = 0;
@@ -33,7 +34,7 @@ protected:
     {
         int i = sim_create_particle(create_unchecked, x, y, t);
         EXPECT_GE(i, 0);
-        parts[i].temp = temp;
+        sim_set_temp(i, temp);
         return i;
     }
     // The neighbour words as the particle pass hands them over.
@@ -114,6 +115,7 @@ TEST_F(HeatTest, FiltAndTheRaysCrossingItExchangeNoHeat)
     for (const pair_case &c : cases) {
         uint8_t saved = element_table[c.t].hconduct;
         element_table[c.t].hconduct = 251; // exchanges on every call
+        elem_sync_compact();
         int a = put(x, 50, c.t, c.t_temp);
         int b = put(x + 1, 50, c.n, c.n_temp);
         heat(a);
@@ -121,6 +123,7 @@ TEST_F(HeatTest, FiltAndTheRaysCrossingItExchangeNoHeat)
         EXPECT_FLOAT_EQ(parts[a].temp, c.exchanges ? mean : c.t_temp) << c.t << " next to " << c.n;
         EXPECT_FLOAT_EQ(parts[b].temp, c.exchanges ? mean : c.n_temp) << c.t << " next to " << c.n;
         element_table[c.t].hconduct = saved;
+        elem_sync_compact();
         x += 10;
     }
 }
@@ -130,18 +133,20 @@ TEST_F(HeatTest, ExchangeChanceFollowsConductivity)
     // hconduct 10: about 10 exchanges in 250 calls; 251: every call.
     int saved = element_table[EL_METL].hconduct;
     element_table[EL_METL].hconduct = 10;
+    elem_sync_compact();
     int a = put(50, 50, EL_METL, 300.0f);
     int b = put(51, 50, EL_METL, 500.0f);
     int exchanged = 0;
     for (int k = 0; k < 2500; k++) {
-        parts[a].temp = 300.0f;
-        parts[b].temp = 500.0f;
+        sim_set_temp(a, 300.0f);
+        sim_set_temp(b, 500.0f);
         heat(a);
         exchanged += parts[b].temp == 400.0f;
     }
     EXPECT_GT(exchanged, 60);
     EXPECT_LT(exchanged, 140);
     element_table[EL_METL].hconduct = (uint8_t)saved;
+    elem_sync_compact();
 
     // GEL with tmp 0 never exchanges.
     int g = put(60, 50, EL_GEL, 300.0f);
@@ -186,14 +191,14 @@ TEST_F(HeatTest, PressureShiftsBoilingAndCondensing)
     int w = put(50, 50, EL_WATR, 390.0f);
     set_pressure(w, 10.0f);
     EXPECT_EQ(heat_until_change(w, 3000), EL_WATR); // 390 - 20 < 373
-    parts[w].temp = 394.0f;
+    sim_set_temp(w, 394.0f);
     EXPECT_EQ(heat_until_change(w, 3000), EL_WTRV);
     EXPECT_EQ(parts[w].type, EL_WTRV);
 
     int v = put(100, 100, EL_WTRV, 392.0f);
     set_pressure(v, 10.0f);
     EXPECT_EQ(heat_until_change(v, 3000), EL_WTRV); // 392 - 20 > 371
-    parts[v].temp = 389.0f;
+    sim_set_temp(v, 389.0f);
     EXPECT_EQ(heat_until_change(v, 3000), EL_DSTW);
     int r = put(150, 100, EL_WTRV, 250.0f);
     EXPECT_EQ(heat_until_change(r, 3000), EL_RIME);
@@ -315,12 +320,12 @@ TEST_F(HeatTest, RealisticLatentHeatHoldsAtBoilingPoint)
 
     // With one empty neighbour position the particle ends at the mixed value.
     sim_kill_particle(around[0]);
-    parts[w].temp = 374.0f;
+    sim_set_temp(w, 374.0f);
     EXPECT_EQ(heat(w), EL_WATR);
     EXPECT_NEAR(parts[w].temp, 374.0f, 1e-3f);
 
     // Well past the latent heat it boils.
-    parts[w].temp = 600.0f;
+    sim_set_temp(w, 600.0f);
     EXPECT_EQ(heat(w), EL_WTRV);
 }
 
