@@ -124,6 +124,26 @@ struct xvfb_display {
     }
 };
 
+// Runs xdotool commands separated by ';' ("@W" is the window id), gap_ms
+// apart, on the calling thread.
+inline void xvfb_run_xdotool_steps(const std::string &window, const std::string &steps, int gap_ms)
+{
+    size_t from = 0;
+    while (from < steps.size()) {
+        size_t to = steps.find(';', from);
+        if (to == std::string::npos)
+            to = steps.size();
+        std::string cmd = "xdotool " + steps.substr(from, to - from) + " >/dev/null 2>&1";
+        size_t at;
+        while ((at = cmd.find("@W")) != std::string::npos)
+            cmd.replace(at, 2, window);
+        if (system(cmd.c_str()) != 0)
+            fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
+        xvfb_display::sleep_ms(gap_ms);
+        from = to + 1;
+    }
+}
+
 // Plays xdotool commands separated by ';' ("@W" is the window id), gap_ms
 // apart, on a thread of its own; then waits up to patience x 100 ms for
 // *done and pushes quit events until it is set, so that a dialog the steps
@@ -134,20 +154,7 @@ inline std::thread xvfb_play_xdotool(const std::string &window, const std::strin
 {
     return std::thread([window, steps, done, gap_ms, patience, forced]() {
         xvfb_display::sleep_ms(400);
-        size_t from = 0;
-        while (from < steps.size()) {
-            size_t to = steps.find(';', from);
-            if (to == std::string::npos)
-                to = steps.size();
-            std::string cmd = "xdotool " + steps.substr(from, to - from) + " >/dev/null 2>&1";
-            size_t at;
-            while ((at = cmd.find("@W")) != std::string::npos)
-                cmd.replace(at, 2, window);
-            if (system(cmd.c_str()) != 0)
-                fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
-            xvfb_display::sleep_ms(gap_ms);
-            from = to + 1;
-        }
+        xvfb_run_xdotool_steps(window, steps, gap_ms);
         for (int k = 0; k < patience && !*done; k++)
             xvfb_display::sleep_ms(100);
         while (!*done) {

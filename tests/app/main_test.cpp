@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../online/http_test_server.h"
+#include "../dust_save.h"
 #include "../program_session.h"
 #include "online/http_client.h"
 #include "save/save_encoder.h"
@@ -244,21 +245,6 @@ void serve(const std::string &path, const std::string &body)
     ASSERT_EQ(status, 200) << path;
 }
 
-std::string dust_save(void)
-{
-    sim_build_move_table();
-    sim_reset();
-    for (int k = 0; k < 50; k++)
-        sim_create_particle(-1, 300 + k % 10, 200 + k / 10, EL_DUST);
-    int size = 0;
-    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
-                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 1);
-    std::string bytes = data ? std::string((const char *)data, (size_t)size) : "";
-    free(data);
-    sim_reset();
-    return bytes;
-}
-
 // A step function that writes "entered.txt" and then opens the dialog once.
 std::string open_once(const std::string &dialog)
 {
@@ -285,7 +271,7 @@ TEST_F(ProgramTest, ASignalInsideADialogEndsTheGame)
                         "VOTEUP 5\nVOTEDOWN 0\nVOTE 5\nMYVOTE 0\nDOWNLOADS 7\nMYFAV 0\n"
                         "PUBLISH 1\nTAGS sand\n";
     serve("/42.info", info);
-    std::string save = dust_save();
+    std::string save = test_dust_save(50);
     ASSERT_FALSE(save.empty());
     serve("/42.cgs", save);
     http_shutdown();

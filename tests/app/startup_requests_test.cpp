@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../online/http_test_server.h"
+#include "../dust_save.h"
 #include "../program_session.h"
 #include "../saved_env.h"
 #include "../sdl_key_feeder.h"
@@ -457,24 +458,9 @@ struct OpenArgument : testing::Test {
     }
 };
 
-std::string make_save(int n)
-{
-    sim_build_move_table();
-    sim_reset();
-    for (int k = 0; k < n; k++)
-        sim_create_particle(-1, 300 + k % 10, 200 + k / 10, EL_DUST);
-    int size = 0;
-    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
-                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 1);
-    std::string bytes = data ? std::string((const char *)data, (size_t)size) : "";
-    free(data);
-    sim_reset();
-    return bytes;
-}
-
 TEST_F(OpenArgument, AGoodSaveIsThereInTheFirstFrame)
 {
-    std::string save = make_save(30);
+    std::string save = test_dust_save(30);
     ASSERT_FALSE(save.empty());
     std::string first, errors;
     run_with(save, &first, &errors);
@@ -483,7 +469,7 @@ TEST_F(OpenArgument, AGoodSaveIsThereInTheFirstFrame)
 
 TEST_F(OpenArgument, ACorruptSaveStartsEmptyWithTheLoadersMessage)
 {
-    std::string save = make_save(30);
+    std::string save = test_dust_save(30);
     ASSERT_GT(save.size(), 20u);
     // The header stays, the compressed body is broken.
     for (size_t k = 12; k < save.size(); k++)

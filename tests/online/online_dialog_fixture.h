@@ -58,20 +58,7 @@ inline int online_escape_timed(const std::string &window, std::atomic<int> &forc
     forced = 0;
     std::thread t([&]() {
         xvfb_display::sleep_ms(300);
-        size_t from = 0;
-        while (from < steps.size()) {
-            size_t to = steps.find(';', from);
-            if (to == std::string::npos)
-                to = steps.size();
-            std::string cmd = "xdotool " + steps.substr(from, to - from) + " >/dev/null 2>&1";
-            size_t at;
-            while ((at = cmd.find("@W")) != std::string::npos)
-                cmd.replace(at, 2, window);
-            if (system(cmd.c_str()) != 0)
-                fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
-            xvfb_display::sleep_ms(150);
-            from = to + 1;
-        }
+        xvfb_run_xdotool_steps(window, steps, 150);
         xvfb_display::sleep_ms(wait_ms);
         std::string escape = "xdotool key --window " + window + " Escape >/dev/null 2>&1";
         before = online_fixture_now_us();

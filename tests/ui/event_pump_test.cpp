@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../dust_save.h"
 #include "../program_session.h"
 #include "../xvfb_display.h"
 #include "app/app_state.h"
@@ -581,21 +582,6 @@ TEST_F(FastTyping, AScriptInputBoxGetsTheWholeText)
     EXPECT_EQ(typed_text(), forty);
 }
 
-std::string particle_save(int n)
-{
-    sim_build_move_table();
-    sim_reset();
-    for (int k = 0; k < n; k++)
-        sim_create_particle(-1, 300 + k % 10, 200 + k / 10, EL_DUST);
-    int size = 0;
-    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
-                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 1);
-    std::string bytes = data ? std::string((const char *)data, (size_t)size) : "";
-    free(data);
-    sim_reset();
-    return bytes;
-}
-
 // The search keeps the saves whose file name holds the typed text. Beside
 // the save named with the whole text lie two whose names hold every shorter
 // piece of it, so only the whole text leaves one save in the grid: a click
@@ -617,7 +603,7 @@ TEST_F(FastTyping, TheLocalSaveSearchGetsTheWholeText)
         return;
     ASSERT_EQ(mkdir((p.dir + "/Saves").c_str(), 0755), 0);
     for (const auto &s : saves) {
-        std::string bytes = particle_save(s.particles);
+        std::string bytes = test_dust_save(s.particles);
         ASSERT_FALSE(bytes.empty());
         p.write_file("Saves/" + s.file + ".cgs", bytes);
     }
