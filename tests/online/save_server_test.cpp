@@ -96,14 +96,15 @@ TEST(SaveServerRepliesTest, AddressesEncodeTheirValues)
     EXPECT_EQ(online_make_server_url(small, sizeof(small), "/Browse/View.html?ID=1"), 0);
 }
 
-Uint32 push_escape(Uint32, void *)
+// A timer callback: pushes a press of the key passed as its parameter.
+Uint32 push_key(Uint32, void *key)
 {
     SDL_Event e;
     memset(&e, 0, sizeof(e));
     e.type = SDL_KEYDOWN;
     e.key.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.sym = (SDLKey)(intptr_t)key;
     SDL_PushEvent(&e);
     return 0;
 }
@@ -131,18 +132,6 @@ bool screen_shows_busy_text(const char *text)
     }
     SDL_UnlockSurface(s);
     return same;
-}
-
-Uint32 push_enter(Uint32, void *)
-{
-    SDL_Event e;
-    memset(&e, 0, sizeof(e));
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_RETURN;
-    SDL_PushEvent(&e);
-    return 0;
 }
 
 class SaveServerTest : public testing::Test {
@@ -211,7 +200,7 @@ protected:
     // Runs f with Enter pressed once its box is up.
     template <class F> auto with_enter(F f)
     {
-        SDL_TimerID t = SDL_AddTimer(100, push_enter, NULL);
+        SDL_TimerID t = SDL_AddTimer(100, push_key, (void *)(intptr_t)SDLK_RETURN);
         auto r = f();
         SDL_RemoveTimer(t);
         return r;
@@ -370,7 +359,7 @@ TEST_F(SaveServerTest, EscapeEndsAnActionsWaitQuietly)
         SCOPED_TRACE(c.path);
         answer(c.path, 200, "OK 77", "delay=30");
         frame.assign(screen_words, 0x203040);
-        SDL_TimerID t = SDL_AddTimer(500, push_escape, NULL);
+        SDL_TimerID t = SDL_AddTimer(500, push_key, (void *)(intptr_t)SDLK_ESCAPE);
         Uint32 start = SDL_GetTicks();
         EXPECT_EQ(c.run(frame.data()), 0);
         Uint32 spent = SDL_GetTicks() - start;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../dust_save.h"
 #include "../program_session.h"
 #include "save/save_encoder.h"
 #include "script/embedded_code.h"
@@ -156,11 +157,7 @@ std::string carried_save(const std::string &dir, const std::string &code)
     sim_reset();
     program_write_file("luacode.txt", code);
     script_embed_code_file();
-    int size = 0;
-    uint8_t *data = save_build(&size, 0, 0, grid_width, grid_height, wall_map, velocity_x_map,
-                               velocity_y_map, pressure_map, fan_vx_map, fan_vy_map, signs, parts, 1);
-    std::string bytes = data ? std::string((const char *)data, (size_t)size) : "";
-    free(data);
+    std::string bytes = test_grid_save();
     sim_reset();
     remove("luacode.txt");
     if (chdir(old) != 0)
