@@ -21,6 +21,7 @@
 #include "sim/particles.h"
 #include "sim/sim_state.h"
 #include "sim/transition_table.h"
+#include "tests/elements/reaction_fixture.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -125,34 +126,32 @@ protected:
         return "";
     }
 
-    // Each write of the table, then 200 frames: the block keeps all its
+    // The write with V at NaN (and at both infinities unless the row says
+    // otherwise), each followed by 200 frames: the block keeps all its
     // particles and no map or field holds a value that is not finite.
-    template <size_t n>
-    void expect_block_intact_after(const hostile_write (&rows)[n])
+    void expect_block_intact_after(const hostile_write &w)
     {
         const char *values[] = {"0/0", "1/0", "-1/0"};
-        for (const hostile_write &w : rows) {
-            for (int k = 0; k < (w.infinities ? 3 : 1); k++) {
-                SCOPED_TRACE(std::string(w.code) + " with V = " + values[k]);
-                memcpy(element_table, saved_elements, sizeof(saved_elements));
-                memcpy(transition_table, saved_transitions, sizeof(saved_transitions));
-                sim_build_move_table();
-                sim_reset();
-                memset(grav_mass_map, 0, sizeof(float) * cell_cols * cell_rows);
-                if (!gravityEnable && strstr(w.code, "gravity"))
-                    grav_start();
-                place_block();
-                ASSERT_GE(sim_create_particle(create_unchecked, 100, 100, EL_DMND), 0);
-                ASSERT_EQ(block_count(), 3000);
-                frames(1);
-                run((std::string("V = ") + values[k] + " " + w.code).c_str());
-                frames(200);
-                EXPECT_EQ(block_count(), 3000);
-                EXPECT_EQ(non_finite_map(), "");
-                EXPECT_EQ(non_finite_field(), "");
-                if (gravityEnable)
-                    grav_stop();
-            }
+        for (int k = 0; k < (w.infinities ? 3 : 1); k++) {
+            SCOPED_TRACE(std::string(w.code) + " with V = " + values[k]);
+            memcpy(element_table, saved_elements, sizeof(saved_elements));
+            memcpy(transition_table, saved_transitions, sizeof(saved_transitions));
+            sim_build_move_table();
+            sim_reset();
+            memset(grav_mass_map, 0, sizeof(float) * cell_cols * cell_rows);
+            if (!gravityEnable && strstr(w.code, "gravity"))
+                grav_start();
+            place_block();
+            ASSERT_GE(sim_create_particle(create_unchecked, 100, 100, EL_DMND), 0);
+            ASSERT_EQ(block_count(), 3000);
+            frames(1);
+            run((std::string("V = ") + values[k] + " " + w.code).c_str());
+            frames(200);
+            EXPECT_EQ(block_count(), 3000);
+            EXPECT_EQ(non_finite_map(), "");
+            EXPECT_EQ(non_finite_field(), "");
+            if (gravityEnable)
+                grav_stop();
         }
     }
 
@@ -163,18 +162,17 @@ protected:
     int32_t saved_aheat;
 };
 
-const hostile_write map_writes[] = {
+// One gtest case per row, so ctest spreads them.
+const hostile_write hostile_writes[] = {
+    // The maps.
     {"gvx.set_pressure(10, 10, 1, 1, V)", 1},
     {"gvx.set_pressure(0, 0, 153, 96, V)", 1},
     {"gvx.set_aheat(70, 45, 5, 5, V)", 1},
     {"gvx.set_velocity('x', 70, 45, 5, 5, V)", 1},
     {"gvx.set_velocity('y', 0, 0, 153, 96, V)", 1},
     {"gvx.set_gravity(70, 45, 2, 2, V)", 1},
-};
-
-// The fields of one particle inside the block, of every particle, and the
-// position of the particle outside it.
-const hostile_write field_writes[] = {
+    // The fields of one particle inside the block, of every particle, and
+    // the position of the particle outside it.
     {"gvx.set_property('temp', V, 280, 175)", 1},
     {"gvx.set_property('vx', V, 280, 175)", 1},
     {"gvx.set_property('vy', V)", 1},
@@ -183,12 +181,10 @@ const hostile_write field_writes[] = {
     {"gvx.set_property('y', V, 100, 100)", 1},
     {"gvx.parts[gvx.get_property('id', 281, 176)].vx = V", 1},
     {"gvx.parts[gvx.get_property('id', 281, 176)].temp = V", 1},
-};
-
-// The settings and the element and transition tables. The element table has
-// no range: an infinity there is held at the float range, and a property as
-// large as that moves DMND as any huge value would, so only NaN is tried.
-const hostile_write setting_writes[] = {
+    // The settings and the element and transition tables. The element
+    // table has no range: an infinity there is held at the float range, and
+    // a property as large as that moves DMND as any huge value would, so
+    // only NaN is tried.
     {"pcall(gvx.outside_airtemp, V)", 1},
     {"gvx.setfire(V)", 1},
     {"gvx.el.dmnd.advection = V", 0},
@@ -201,20 +197,16 @@ const hostile_write setting_writes[] = {
     {"gvx.eltransition.dmnd.presHighValue = V", 1},
 };
 
-TEST_F(ExtremeValuesTest, NonFiniteMapWritesLeaveTheBlockAndTheMapsIntact)
+class HostileWriteTest : public ExtremeValuesTest, public testing::WithParamInterface<int> {
+};
+
+TEST_P(HostileWriteTest, NonFiniteWriteLeavesTheBlockAndTheMapsIntact)
 {
-    expect_block_intact_after(map_writes);
+    expect_block_intact_after(hostile_writes[GetParam()]);
 }
 
-TEST_F(ExtremeValuesTest, NonFiniteFieldWritesLeaveTheBlockAndTheMapsIntact)
-{
-    expect_block_intact_after(field_writes);
-}
-
-TEST_F(ExtremeValuesTest, NonFiniteSettingWritesLeaveTheBlockAndTheMapsIntact)
-{
-    expect_block_intact_after(setting_writes);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, HostileWriteTest,
+                         testing::Range(0, (int)(sizeof(hostile_writes) / sizeof(hostile_writes[0]))));
 
 TEST_F(ExtremeValuesTest, NaNLeavesTheValueAsItWas)
 {
@@ -271,5 +263,120 @@ TEST_F(ExtremeValuesTest, InfinitiesTakeTheEndsOfTheRange)
     EXPECT_EQ(parts[i].y, grid_height - 1);
     EXPECT_EQ(element_table[EL_DUST].airdrag, -FLT_MAX);
 }
+
+// The store check of the element tests, reached from here.
+struct StoreCheck : ReactionTest {
+    using ReactionTest::expect_store_consistent;
+};
+
+// Every gvx call that takes a number a float field, a map or a setting is
+// made from, in groups (one gtest case each), with V at each hostile value.
+const char *const soak_calls[] = {
+    // The maps, and the cell arguments of the map calls.
+    "gvx.set_pressure(0, 0, 153, 96, V)",
+    "gvx.set_aheat(0, 0, 153, 96, V)",
+    "gvx.set_velocity('x', 0, 0, 153, 96, V)",
+    "gvx.set_velocity('y', 0, 0, 153, 96, V)",
+    "gvx.set_gravity(0, 0, 153, 96, V)",
+    "gvx.set_pressure(V, V, V, V, 1)",
+    "pcall(gvx.get_pressure, V, V)",
+    "pcall(gvx.set_wallmap, V, V, V, V, 122)",
+    "pcall(gvx.set_elecmap, V, V, V, V, V)",
+    // The particle fields, and the particle arguments of the particle calls.
+    "gvx.set_property('temp', V)",
+    "gvx.set_property('vx', V)",
+    "gvx.set_property('vy', V)",
+    "gvx.set_property('x', V, 100, 100)",
+    "gvx.set_property('y', V, 101, 100)",
+    "gvx.set_property('life', V)",
+    "gvx.set_property('tmp', V)",
+    "gvx.set_property('tmp2', V)",
+    "gvx.set_property('ctype', V)",
+    "gvx.set_property('dcolour', V)",
+    "pcall(gvx.set_property, 'temp', 1, V, V, V, V)",
+    "for _, f in ipairs({'temp', 'vx', 'vy', 'x', 'y', 'life', 'tmp', 'tmp2', 'ctype'}) do"
+    " gvx.parts[gvx.get_property('id', 102, 100)][f] = V end",
+    "pcall(gvx.create, V, V)",
+    "pcall(gvx.delete, V)",
+    "pcall(gvx.delete, V, V)",
+    "pcall(gvx.create_parts, V, V, V, V)",
+    "pcall(gvx.create_line, V, V, V, V, V, V)",
+    "pcall(gvx.floodfill, V, V)",
+    "pcall(gvx.bubble, V, V)",
+    "pcall(gvx.get_property, 'temp', V)",
+    // The element and transition tables and the settings.
+    "for _, e in ipairs({'dust', 'watr', 'fire', 'sprk', 'plut', 'sing'}) do"
+    " for _, f in ipairs({'advection', 'airdrag', 'airloss', 'loss', 'collision', 'gravity',"
+    " 'diffusion', 'hotair', 'heat'}) do gvx.el[e][f] = V end end",
+    "for _, e in ipairs({'dust', 'watr', 'ice', 'metl'}) do"
+    " for _, f in ipairs({'presLowValue', 'presHighValue', 'tempLowValue', 'tempHighValue'}) do"
+    " gvx.eltransition[e][f] = V end end",
+    "pcall(gvx.outside_airtemp, V)",
+    "gvx.setfire(V)",
+    "gvx.set_decocol(V)",
+    "pcall(gvx.maxframes, V)",
+    "pcall(gvx.set_selected, V, V, V)",
+};
+
+class ScriptSoakTest : public ExtremeValuesTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ExtremeValuesTest::SetUp();
+        saved = {max_frames, selected_left, selected_right, selected_alt, deco_colour};
+    }
+    void TearDown() override
+    {
+        max_frames = saved.frames;
+        selected_left = saved.left;
+        selected_right = saved.right;
+        selected_alt = saved.alt;
+        deco_colour = saved.deco;
+        ExtremeValuesTest::TearDown();
+    }
+    // Rows of assorted elements, particles that move, burn, conduct and decay.
+    static void place_mix()
+    {
+        const int mix[] = {EL_DUST, EL_WATR, EL_FIRE, EL_METL, EL_SPRK, EL_PLUT, EL_ICE, EL_SING, EL_GAS, EL_LIFE};
+        for (int y = 100; y < 110; y++)
+            for (int x = 100; x < 200; x++)
+                sim_create_particle(create_unchecked, x, y, mix[(x + y) % 10]);
+    }
+
+    struct {
+        int32_t frames;
+        int left, right, alt;
+        uint32_t deco;
+    } saved = {};
+};
+
+TEST_P(ScriptSoakTest, HostileNumbersKeepTheStoreAndTheMapsSound)
+{
+    const char *values[] = {"-2147483648", "2147483647", "-1", "0/0", "1/0", "-1/0", "1e30"};
+    const char *code = soak_calls[GetParam()];
+    for (const char *v : values) {
+        SCOPED_TRACE(std::string(code) + " with V = " + v);
+        memcpy(element_table, saved_elements, sizeof(saved_elements));
+        memcpy(transition_table, saved_transitions, sizeof(saved_transitions));
+        sim_build_move_table();
+        sim_reset();
+        memset(grav_mass_map, 0, sizeof(float) * cell_cols * cell_rows);
+        place_mix();
+        frames(1);
+        run((std::string("V = ") + v + " " + code).c_str());
+        frames(60);
+        StoreCheck::expect_store_consistent();
+        // Particles flung at the float range may push a cell past it within
+        // a frame; the field steps take every cell back.
+        air_step();
+        air_step_ambient_heat();
+        EXPECT_EQ(non_finite_map(), "");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ScriptSoakTest,
+                         testing::Range(0, (int)(sizeof(soak_calls) / sizeof(soak_calls[0]))));
 
 } // namespace
