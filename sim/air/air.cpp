@@ -292,7 +292,7 @@ static float aheat_scanned_vy(int x, int y)
     float v = velocity_y_map[y][x];
     if (gravityMode == 0 && y >= 1) {
         float up = aheat_map[y - 1][x] - aheat_map[y][x];
-        if (up > 0 && !heat_block_map[y - 1][x])
+        if (up > 0 && up <= FLT_MAX && !heat_block_map[y - 1][x])
             return v - up * 0.0002f;
     }
     return v;
@@ -342,7 +342,8 @@ static void aheat_scan_band(void *unused, int band, int bands)
             pressure_map[y][x] += rise * 0.0002f;
             if (gravityMode == 0 && y >= 1) {
                 float up = aheat_map[y - 1][x] - h;
-                if (up > 0 && !heat_block_map[y - 1][x])
+                // An infinite heat above gives no finite rise.
+                if (up > 0 && up <= FLT_MAX && !heat_block_map[y - 1][x])
                     velocity_y_map[y][x] = v - up * 0.0002f;
             }
             aheat_new[y][x] = dh;
