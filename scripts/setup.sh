@@ -14,7 +14,8 @@ packages=(
   libfftw3-dev:amd64 libgtest-dev:amd64
   libx11-dev:i386
   xvfb xauth x11-utils imagemagick xdotool
-  clang
+  # The sanitizer runtimes (the i386 ones too) are only recommended by clang.
+  clang libclang-rt-14-dev
 )
 
 missing=()
