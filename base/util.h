@@ -21,6 +21,33 @@ inline float util_clamp_float(float value, float min, float max)
         return max;
     return value;
 }
+// A number from outside (a script, the console, a dialog) for a float field
+// or map: 0 for NaN, which the caller refuses, leaving the value as it was;
+// else 1 with *out = value held inside lo..hi, infinities at the nearer end.
+inline int util_take_float(double value, float lo, float hi, float *out)
+{
+    if (value != value)
+        return 0;
+    *out = value < lo ? lo : value > hi ? hi : (float)value;
+    return 1;
+}
+// a + b held at the ends of the int range instead of wrapping: a script or a
+// save may leave any value in a particle's integer fields.
+inline int32_t util_add_saturated(int32_t a, int32_t b)
+{
+    int64_t s = (int64_t)a + b;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : (int32_t)s;
+}
+// v truncated toward zero, held at the ends of the int range; 0 for NaN. For
+// values a script or a save may have made arbitrarily large.
+inline int32_t util_trunc_to_int(float v)
+{
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v >= -2147483648.0f)
+        return (int32_t)v;
+    return v < 0.0f ? INT32_MIN : 0;
+}
 // 1, 0 or -1; -1 also for a value that is not a number.
 int util_get_sign(float v);
 // 0 below low (or not a number), 255 above high, else the truncated ramp.

@@ -2,6 +2,7 @@
 // the pressure, and is used up on its fourth contact.
 #include "elements/fusion.h"
 
+#include "base/util.h"
 #include "base/util_random.h"
 #include "elements/burning.h"
 #include "elements/framework.h"
@@ -48,7 +49,7 @@ int amtr_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
             int j = map_index(w);
             if (j >= max_parts || !amtr_annihilates(p, w, map_elem(w)))
                 continue;
-            p->life++;
+            p->life = util_add_saturated(p->life, 1);
             if (p->life >= amtr_contacts) {
                 sim_kill_particle(i);
                 return 1;

@@ -206,7 +206,10 @@ int pbcn_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     if (clone_break_starts(p->tmp2, x, y))
         p->tmp2 = util_rand() % break_life_spread + break_life_base;
     if (p->tmp2 != 0) {
-        p->tmp2--;
+        // A negative countdown, which only a script or a save writes, stands
+        // still as BCLN's does.
+        if (p->tmp2 > 0)
+            p->tmp2--;
         clone_drift(p, x, y);
         if (p->tmp2 == 0) {
             sim_kill_particle(i);

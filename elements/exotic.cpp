@@ -4,6 +4,7 @@
 // what lies next to it and, charged, runs hot and throws out electrons.
 #include "elements/fusion.h"
 
+#include "base/util.h"
 #include "base/util_random.h"
 #include "elements/burning.h"
 #include "elements/framework.h"
@@ -157,7 +158,7 @@ int warp_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
         n->y = (float)y;
         n->vx = (float)(util_rand() % 4) - 1.5f;
         n->vy = (float)(util_rand() % 4) - 2.0f;
-        p->life += 4;
+        p->life = util_add_saturated(p->life, 4);
         particle_map[y][x] = w;
         particle_map[ny][nx] = map_word(i, p->type);
         return 0;

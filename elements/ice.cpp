@@ -52,7 +52,7 @@ int frzw_update(int i, int x, int y, int empty_neighbours, int unlike_neighbours
     int resistance = p->life;
     int freezes = resistance == 0 && util_rand() % 2500 < 13;
     if (!freezes)
-        freezes = util_rand() % 50000 < frzw_full_resistance - resistance;
+        freezes = util_rand() % 50000 < (int64_t)frzw_full_resistance - resistance;
     if (freezes) {
         sim_change_type(i, x, y, EL_ICE);
         p->ctype = EL_FRZW;

@@ -52,7 +52,7 @@ static void sing_pull_cell(int cx, int cy, float target, int below_only)
 static void sing_suck(int x, int y, int life)
 {
     int cx = x / cell_size, cy = y / cell_size;
-    float target = (float)-life;
+    float target = -(float)life; // -life has no int at INT_MIN
     int below = y <= grid_height - grid_margin - 1, above = y > 3;
     int right = x <= grid_width - grid_margin - 1, left = x > 3;
     sing_pull_cell(cx, cy, target, 1);
@@ -78,7 +78,7 @@ static void sing_pull(int x, int y, int life)
     if (!mass)
         return;
     float m = *mass;
-    if (m > (float)-life) {
+    if (m > -(float)life) {
         m += 0.05f * (m + (float)life);
         *mass = isnan(m) ? 0.0f : util_clamp_float(m, -sing_mass_limit, sing_mass_limit);
     }
@@ -97,17 +97,17 @@ static void sing_eat(int i, int j, int e, int nx, int ny)
     particle *p = &parts[i];
     particle *n = &parts[j];
     if (e == EL_SING && n->life >= sing_merges_from) {
-        int s = p->life + n->life;
+        int64_t s = (int64_t)p->life + n->life;
         if (s > sing_max_life)
             return;
-        p->life = s;
+        p->life = (int)s;
     } else if (p->life > sing_seeds_above) {
         if (e != EL_SING && util_rand() % 100 < 1 && sim_create_particle(j, nx, ny, EL_SING) >= 0)
             n->tmp2 = p->tmp2;
         return;
     } else {
         p->life += 3;
-        p->tmp++;
+        p->tmp = util_add_saturated(p->tmp, 1);
     }
     sim_put_temp(p, util_clamp_float(p->temp + n->temp, 0.0f, 9999.0f));
     sim_kill_particle(j);

@@ -58,8 +58,9 @@ static void spng_soak_or_drip(particle *p, int x, int y, float pressure)
     int start = p->life;
     int soak = start < spng_full && pressure >= -spng_squeeze && pressure <= spng_squeeze &&
                p->temp <= spng_boil;
-    // A script's negative life counts as dry.
-    int d = (start > 0 ? start : 0) * 1000 / spng_full + 500;
+    // A script's negative life counts as dry; d is used only below full.
+    int wet = start < 0 ? 0 : start > spng_full ? spng_full : start;
+    int d = wet * 1000 / spng_full + 500;
     for (int rx = -1; rx <= 1; rx++)
         for (int ry = -1; ry <= 1; ry++) {
             int nx = x + rx, ny = y + ry;

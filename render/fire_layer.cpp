@@ -15,14 +15,21 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/util.h"
 #include "render/frame_buffer.h"
 #include "render/render_state.h"
 #include "sim/bands.h"
 
 int32_t fire_alpha[fire_alpha_size][fire_alpha_size];
 
+// A weight past this saturates every lit channel already, and keeps
+// c * a + old * 255 inside 32 bits.
+static const float fire_weight_max = 65536.0f;
+
 void render_init_fire_alpha(float intensity)
 {
+    if (intensity != intensity)
+        return; // no strength: the pattern stays as it was
     // Coverage of a 4 x 4 cell whose every pixel spreads an 8 x 8 Gaussian.
     float grid[fire_alpha_size][fire_alpha_size];
     memset(grid, 0, sizeof(grid));
@@ -33,7 +40,7 @@ void render_init_fire_alpha(float intensity)
                     grid[j + r][i + c] += expf(-(float)((r - 4) * (r - 4) + (c - 4) * (c - 4)) / 10.0f);
     for (int r = 0; r < fire_alpha_size; r++)
         for (int c = 0; c < fire_alpha_size; c++)
-            fire_alpha[r][c] = (int32_t)(grid[r][c] * intensity * 15.9375f);
+            fire_alpha[r][c] = (int32_t)util_clamp_float(grid[r][c] * intensity * 15.9375f, 0.0f, fire_weight_max);
 }
 
 uint8_t *render_build_gradient(uint32_t *colours, float *positions, int count, int n)

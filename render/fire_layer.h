@@ -11,7 +11,8 @@ enum { fire_alpha_size = 12 };
 // top-left pixel of the cell being stamped.
 extern int32_t fire_alpha[fire_alpha_size][fire_alpha_size];
 
-// Fills fire_alpha for the given brightness (1.0 at start-up).
+// Fills fire_alpha for the given brightness (1.0 at start-up); a negative
+// one gives no glow, a huge one saturates, NaN leaves the table as it was.
 void render_init_fire_alpha(float intensity);
 // Sorts the count stops by position in place (colours 0x00RRGGBB move with
 // them) and returns a heap ramp of n RGB byte triples, owned by the caller;

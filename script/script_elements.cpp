@@ -8,10 +8,12 @@
 #include "script/script_elements.h"
 
 #include <ctype.h>
+#include <float.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/util.h"
 #include "render/render_state.h"
 #include "script/console/console_parse.h"
 #include "sim/element_table.h"
@@ -195,8 +197,11 @@ static void script_store_number(lua_State *L, char *base, const script_property 
 {
     char *field = base + p->offset;
     if (p->format == format_float) {
-        float v = (float)luaL_optnumber(L, 3, 0);
-        memcpy(field, &v, sizeof(v));
+        // NaN leaves the property as it was: it would reach every particle
+        // of the element and the maps around them.
+        float v;
+        if (util_take_float(luaL_optnumber(L, 3, 0), -FLT_MAX, FLT_MAX, &v))
+            memcpy(field, &v, sizeof(v));
     } else if (p->format == format_byte) {
         *(uint8_t *)field = (uint8_t)(luaL_optinteger(L, 3, 0) & 0xFF);
     } else {

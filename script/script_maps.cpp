@@ -5,9 +5,11 @@
 // readers and the wall and electricity writers refuse a cell outside it.
 #include "script/script_maps.h"
 
+#include <float.h>
 #include <string.h>
 #include <strings.h>
 
+#include "base/util.h"
 #include "script/script_args.h"
 #include "sim/gravity/gravity.h"
 #include "sim/sim_state.h"
@@ -42,15 +44,6 @@ static void script_fill_rect(float *map, const cell_rect &r, float v)
             map[y * cell_cols + x] = v;
 }
 
-static float script_clamp(lua_Number v, float lo, float hi)
-{
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
-    return (float)v;
-}
-
 // The cell of arguments first and first + 1 (default `def`), or the
 // coordinate error.
 static void script_check_cell(lua_State *L, int first, int def, int *x, int *y)
@@ -73,17 +66,22 @@ static int script_direction(const char *d)
     return -1;
 }
 
+// A NaN value writes nothing: one NaN cell would spread over the whole field.
 int script_gvx_set_pressure(lua_State *L)
 {
     cell_rect r = script_field_rect(L, 1);
-    script_fill_rect(&pressure_map[0][0], r, script_clamp(luaL_optnumber(L, 5, 0), -256, 256));
+    float v;
+    if (util_take_float(luaL_optnumber(L, 5, 0), -256, 256, &v))
+        script_fill_rect(&pressure_map[0][0], r, v);
     return 0;
 }
 
 int script_gvx_set_aheat(lua_State *L)
 {
     cell_rect r = script_field_rect(L, 1);
-    script_fill_rect(&aheat_map[0][0], r, script_clamp(luaL_optnumber(L, 5, 0), 0, 9999));
+    float v;
+    if (util_take_float(luaL_optnumber(L, 5, 0), 0, 9999, &v))
+        script_fill_rect(&aheat_map[0][0], r, v);
     return 0;
 }
 
@@ -91,18 +89,23 @@ int script_gvx_set_velocity(lua_State *L)
 {
     const char *d = luaL_optstring(L, 1, "");
     cell_rect r = script_field_rect(L, 2);
-    float v = script_clamp(luaL_optnumber(L, 6, 0), -256, 256);
+    float v;
+    int ok = util_take_float(luaL_optnumber(L, 6, 0), -256, 256, &v);
     int which = script_direction(d);
     if (which < 0)
         return luaL_error(L, "Invalid direction: %s", d);
-    script_fill_rect(which == 0 ? &velocity_x_map[0][0] : &velocity_y_map[0][0], r, v);
+    if (ok)
+        script_fill_rect(which == 0 ? &velocity_x_map[0][0] : &velocity_y_map[0][0], r, v);
     return 0;
 }
 
+// The mass is not limited; only infinities are held at the float range.
 int script_gvx_set_gravity(lua_State *L)
 {
     cell_rect r = script_field_rect(L, 1);
-    script_fill_rect(grav_mass_map, r, (float)luaL_optnumber(L, 5, 0));
+    float v;
+    if (util_take_float(luaL_optnumber(L, 5, 0), -FLT_MAX, FLT_MAX, &v))
+        script_fill_rect(grav_mass_map, r, v);
     return 0;
 }
 

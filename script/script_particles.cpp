@@ -1,15 +1,19 @@
 // Scripted particle access.
 //
 // Writes go straight into the particle store, as the engine rebuilds its
-// maps every frame, with three guards the store relies on: a type stays an
-// element id 0..180, a position stays on the grid, and a free slot (whose
-// `life` chains the free list) is never written.
+// maps every frame, with the guards the store relies on: a type stays an
+// element id 0..180, a position stays on the grid, a float field never
+// takes NaN, and a free slot (whose `life` chains the free list) is never
+// written.
 #include "script/script_particles.h"
 
+#include <float.h>
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 
 #include "app/app_state.h"
+#include "base/util.h"
 #include "script/console/console_legacy.h"
 #include "script/console/console_parse.h"
 #include "script/script_args.h"
@@ -60,11 +64,18 @@ int script_lookup_particle_property(const char *name, int *offset, int *format)
     return 0;
 }
 
-static float script_clamp_position(float v, int limit)
+// A float for the field at offset, held inside what it may hold: positions
+// on the grid, an infinite temperature at the temperature range's end, any
+// other infinity at the float range's; 0 for NaN, which writes nothing.
+static int script_take_float_field(int offset, lua_Number value, float *f)
 {
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > (float)(limit - 1) ? (float)(limit - 1) : v;
+    if (offset == (int)offsetof(particle, x))
+        return util_take_float(value, 0.0f, (float)(grid_width - 1), f);
+    if (offset == (int)offsetof(particle, y))
+        return util_take_float(value, 0.0f, (float)(grid_height - 1), f);
+    if (offset == (int)offsetof(particle, temp) && isinf(value))
+        value = value < 0 ? 0.0 : 9999.0;
+    return util_take_float(value, -FLT_MAX, FLT_MAX, f);
 }
 
 void script_write_particle_property(int i, int offset, int format, lua_Number value)
@@ -73,13 +84,11 @@ void script_write_particle_property(int i, int offset, int format, lua_Number va
         return;
     unsigned char *field = (unsigned char *)&parts[i] + offset;
     if (format == prop_format_float) {
-        float f = (float)value;
-        if (offset == (int)offsetof(particle, x))
-            f = script_clamp_position(f, grid_width);
-        else if (offset == (int)offsetof(particle, y))
-            f = script_clamp_position(f, grid_height);
-        memcpy(field, &f, sizeof(f));
-        sim_sync_temp(i);
+        float f;
+        if (script_take_float_field(offset, value, &f)) {
+            memcpy(field, &f, sizeof(f));
+            sim_sync_temp(i);
+        }
         return;
     }
     // Integer values arrive already converted, so this is exact.

@@ -14,7 +14,8 @@ enum { prop_offset_id = -1 };
 // The field of `name` ("id" gives prop_offset_id): 1 found, 0 not in the table.
 int script_lookup_particle_property(const char *name, int *offset, int *format);
 // Writes one property into particle i, keeping type within 0..180 and the
-// position on the grid; the caller has checked type values.
+// position on the grid; a NaN for a float field writes nothing, an infinity
+// is held at the field's range. The caller has checked type values.
 void script_write_particle_property(int i, int offset, int format, lua_Number value);
 
 extern int part_proxy_index;

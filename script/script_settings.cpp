@@ -4,10 +4,12 @@
 // the setting, with one they store it, a flag as 0 or 1.
 #include "script/script_settings.h"
 
+#include <float.h>
 #include <math.h>
 
 #include "app/app_state.h"
 #include "app/frame_loop.h"
+#include "base/util.h"
 #include "render/debug_overlay.h"
 #include "render/fire_layer.h"
 #include "render/render_state.h"
@@ -124,7 +126,9 @@ int script_gvx_display_mode(lua_State *L)
 
 int script_gvx_setfire(lua_State *L)
 {
-    render_init_fire_alpha((float)luaL_optnumber(L, 1, 1.0));
+    float strength;
+    if (util_take_float(luaL_optnumber(L, 1, 1.0), -FLT_MAX, FLT_MAX, &strength))
+        render_init_fire_alpha(strength);
     return 0;
 }
 

@@ -16,7 +16,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   util-linux iproute2
   clang
-  # libFuzzer and the sanitizer runtimes, i386 ones included; clang only
+  # libFuzzer and the sanitizer runtimes, the i386 ones included; clang only
   # recommends it.
   libclang-rt-14-dev
 )

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the plain build, the release build, then
-# the sanitizer build. Everything after the set-up runs in a network namespace
-# of its own that has only loopback, so no test can look a name up or reach
-# anything but 127.0.0.1.
+# Builds and runs the whole test suite: the plain build, the release build, the
+# sanitizer build, the engine, element and script tests under clang's
+# sanitizers, which also check float-to-int conversions, and every fuzz target
+# briefly. Everything after the set-up runs in a network namespace of its own
+# that has only loopback, so no test can look a name up or reach anything but
+# 127.0.0.1.
 set -euo pipefail
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 cd "$(dirname "$0")/.."
@@ -36,6 +38,16 @@ run_suite build/test RelWithDebInfo
 run_suite build/release-test Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize RelWithDebInfo -DGROVIX_SANITIZE=ON -DGROVIX_ALL_ISAS=OFF
+
+# GCC's undefined-behaviour checks have no float-cast-overflow: build the
+# engine, element and script test programs with clang and run their tests.
+clang_programs="test_base test_sim test_elements test_script"
+CC=clang CXX=clang++ cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGROVIX_SANITIZE=ON -DGROVIX_ALL_ISAS=OFF >/dev/null
+cmake --build build/sanitize-clang -j "$jobs" --target $clang_programs
+(cd build/sanitize-clang &&
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest -j "$jobs" --output-on-failure --timeout 300 -L "^($(echo $clang_programs | tr ' ' '|'))\$")
 
 # Every fuzz target built with clang and run briefly on its corpus.
 bash scripts/fuzz_smoke.sh build/fuzz

@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include "base/util.h"
 #include "elements/side_tables.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
@@ -122,8 +123,10 @@ static void life_take_census(void)
             if (p->tmp == alive) {
                 life_map[y][x] = (uint8_t)(p->ctype + 1);
                 life_count_block(x, y, p->ctype);
-            } else if (--p->tmp <= 0) {
-                sim_set_type(map_index(w), 0);
+            } else {
+                p->tmp = util_add_saturated(p->tmp, -1);
+                if (p->tmp <= 0)
+                    sim_set_type(map_index(w), 0);
             }
         }
     }

@@ -307,7 +307,7 @@ static int move_blocked_energy(int i, int t, int x, int y, int nx, int ny, uint3
 // A moving sponge drags the line of particles trailing it.
 static void move_spng_drag(int i, int x, int y)
 {
-    int vx = (int)parts[i].vx, vy = (int)parts[i].vy;
+    int vx = util_trunc_to_int(parts[i].vx), vy = util_trunc_to_int(parts[i].vy);
     int sx = -move_sign(vx), sy = -move_sign(vy);
     if (!sx && !sy)
         return;

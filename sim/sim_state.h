@@ -155,7 +155,14 @@ inline void sim_put_temp(particle *p, float v)
 // whole records (loads, undo).
 void sim_sync_types(int n);
 inline int sim_in_grid(int x, int y) { return x >= 0 && x < grid_width && y >= 0 && y < grid_height; }
-inline int sim_round(float v) { return (int)(v + 0.5f); }
+// A position far off the grid, infinite or NaN (a script's or a save's
+// value) gives INT_MIN, as the processor's own conversion does, instead of
+// a conversion without a defined result.
+inline int sim_round(float v)
+{
+    float r = v + 0.5f;
+    return r >= -2147483648.0f && r < 2147483648.0f ? (int)r : INT32_MIN;
+}
 
 // Empties the simulation (see the list at the top of this file).
 void sim_reset(void);

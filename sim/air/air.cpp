@@ -9,6 +9,7 @@
 // (sim/bands.h) with the same result as one scan.
 #include "sim/air/air.h"
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -119,13 +120,13 @@ static float air_bilinear(const float (*a)[cell_cols], int ix, int iy, float tx,
            tx * ty * a[iy + 1][ix + 1];
 }
 
+// NaN, which fails both tests, becomes still air: every value of the step
+// passes here, so nothing non-finite outlives it. Two tests on the common path.
 static float air_clamp(float v)
 {
-    if (v < -air_limit)
-        return -air_limit;
-    if (v > air_limit)
-        return air_limit;
-    return v;
+    if (v >= -air_limit)
+        return v > air_limit ? air_limit : v;
+    return v < -air_limit ? -air_limit : 0.0f;
 }
 
 // Velocity at cell (tx, ty) := velocity at (fx, fy) times 0.9, both maps.
@@ -275,6 +276,15 @@ static void aheat_set_border(void)
     }
 }
 
+// Stands in for a non-finite heat, which only a value from outside can
+// bring: NaN gives the outside air, an infinity the near end of 0..9999.
+static float aheat_finite(float h)
+{
+    if (h != h)
+        return outside_temp;
+    return h < 0.0f ? 0.0f : 9999.0f;
+}
+
 // Velocity y at (x, y) once the scan has passed the cell: the rise of
 // warmer air from above, which reads only maps the scan leaves alone.
 static float aheat_scanned_vy(int x, int y)
@@ -282,7 +292,7 @@ static float aheat_scanned_vy(int x, int y)
     float v = velocity_y_map[y][x];
     if (gravityMode == 0 && y >= 1) {
         float up = aheat_map[y - 1][x] - aheat_map[y][x];
-        if (up > 0 && !heat_block_map[y - 1][x])
+        if (up > 0 && up <= FLT_MAX && !heat_block_map[y - 1][x])
             return v - up * 0.0002f;
     }
     return v;
@@ -324,10 +334,16 @@ static void aheat_scan_band(void *unused, int band, int bands)
                 float blend = (1 - tx) * (1 - ty) * c00 + tx * (1 - ty) * c10 + (1 - tx) * ty * c01 + tx * ty * c11;
                 dh = dh * advect_reach + advect_share * blend;
             }
-            pressure_map[y][x] += (dh - h) * 0.0002f;
+            float rise = dh - h;
+            if (!(rise >= -FLT_MAX && rise <= FLT_MAX)) {
+                dh = aheat_finite(dh);
+                rise = 0.0f;
+            }
+            pressure_map[y][x] += rise * 0.0002f;
             if (gravityMode == 0 && y >= 1) {
                 float up = aheat_map[y - 1][x] - h;
-                if (up > 0 && !heat_block_map[y - 1][x])
+                // An infinite heat above gives no finite rise.
+                if (up > 0 && up <= FLT_MAX && !heat_block_map[y - 1][x])
                     velocity_y_map[y][x] = v - up * 0.0002f;
             }
             aheat_new[y][x] = dh;

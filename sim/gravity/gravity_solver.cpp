@@ -9,9 +9,11 @@
 #include "sim/gravity/gravity.h"
 
 #include <fftw3.h>
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
+#include "base/util.h"
 #include "sim/sim_state.h"
 
 enum {
@@ -150,6 +152,14 @@ static void grav_multiply_spectra(const fftwf_complex *kernel, fftwf_complex *pr
     }
 }
 
+// A scripted mass may be as large as a float goes, and the transform of
+// such masses overflows: a field value that is not finite pulls nowhere, as
+// even a particle that ignores gravity would take NaN from 0 times it.
+static float grav_finite(float v)
+{
+    return v >= -FLT_MAX && v <= FLT_MAX ? v : 0.0f;
+}
+
 void grav_compute_field(void)
 {
     grav_worker_map_set *w = &grav_worker_maps;
@@ -180,12 +190,12 @@ void grav_compute_field(void)
 
     for (int y = 0; y < cell_rows; y++) {
         for (int x = 0; x < cell_cols; x++) {
-            float fx = output_x[y * fft_cols + x];
-            float fy = output_y[y * fft_cols + x];
+            float fx = grav_finite(output_x[y * fft_cols + x]);
+            float fy = grav_finite(output_y[y * fft_cols + x]);
             int k = y * cell_cols + x;
             w->x[k] = fx;
             w->y[k] = fy;
-            w->magnitude[k] = sqrtf(fx * fx + fy * fy);
+            w->magnitude[k] = util_clamp_float(sqrtf(fx * fx + fy * fy), 0.0f, FLT_MAX);
         }
     }
     memcpy(w->prev_mass, w->mass, map_bytes);

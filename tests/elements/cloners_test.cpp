@@ -303,6 +303,25 @@ TEST_F(ClonersTest, BreakableClonersBreakAbovePressureFour)
     }
 }
 
+// A negative break countdown (a script's or a save's) stands still, as
+// BCLN's life does, instead of running down through the int range; the
+// cloner still drifts with the air.
+TEST_F(ClonersTest, NegativeBreakCountdownStandsStill)
+{
+    const int countdowns[] = {-1, -2147483647 - 1};
+    for (int c : countdowns) {
+        sim_reset();
+        int p = place(108, 100, EL_PBCN);
+        parts[p].tmp2 = c;
+        velocity_x_map[100 / 4][108 / 4] = 2.0f;
+        for (int n = 0; n < 3; n++)
+            ASSERT_EQ(run(pbcn_update, p), 0) << c;
+        EXPECT_EQ(parts[p].tmp2, c);
+        EXPECT_EQ(parts[p].type, EL_PBCN);
+        EXPECT_GT(parts[p].vx, 0.0f);
+    }
+}
+
 // Through the frame update: the pass dispatch, the life countdown and movement.
 class ClonerFrameTest : public ClonersTest {
 protected:

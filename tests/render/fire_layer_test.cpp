@@ -1,6 +1,7 @@
 // Fire weights, colour ramps and the fire layer's stamp, blur and decay.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,6 +61,31 @@ TEST_F(FireLayerTest, IntensityScalesTheWeights)
     EXPECT_EQ(fire_alpha[5][5], 96);
     render_init_fire_alpha(0.0f);
     EXPECT_EQ(fire_alpha[5][5], 0);
+}
+
+// Strengths no player sets but a script may: no negative weight reaches the
+// stamp's unsigned arithmetic, a huge one saturates the lit channels, and
+// NaN leaves the pattern as it was.
+TEST_F(FireLayerTest, HostileIntensitiesGiveBoundedWeights)
+{
+    struct {
+        float intensity;
+        int32_t centre; // fire_alpha[5][5] afterwards
+    } cases[] = {
+        {-1.0f, 0}, {-INFINITY, 0}, {1e30f, 65536}, {INFINITY, 65536}, {NAN, 193},
+    };
+    for (const auto &c : cases) {
+        render_init_fire_alpha(1.0f);
+        render_init_fire_alpha(c.intensity);
+        EXPECT_EQ(fire_alpha[5][5], c.centre) << c.intensity;
+        EXPECT_EQ(fire_alpha[11][11], 0) << c.intensity;
+    }
+    // A saturated spot lights a dark pixel fully in every channel that is lit.
+    render_init_fire_alpha(INFINITY);
+    fire_maps[0][10][10] = 1;
+    fire_maps[2][10][10] = 200;
+    render_fire(frame.data());
+    EXPECT_EQ(at(10 * 4 + 1, 10 * 4 + 1), rgb(255, 0, 255));
 }
 
 TEST_F(FireLayerTest, FlameAndPlasmaRampsGiveThePrintedEntries)

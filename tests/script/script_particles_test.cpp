@@ -163,8 +163,9 @@ TEST_F(ParticlesTest, WritesKeepTypeAndPositionValid)
     run(("gvx.set_property('x', 5000, " + idx + ") gvx.set_property('y', -40, " + idx + ")").c_str());
     EXPECT_EQ(parts[i].x, 611.0f);
     EXPECT_EQ(parts[i].y, 0.0f);
+    // NaN gives no position: the particle stays where it was.
     run(("p = gvx.parts[" + idx + "] p.x = 0/0 p.y = 1e30").c_str());
-    EXPECT_EQ(parts[i].x, 0.0f);
+    EXPECT_EQ(parts[i].x, 611.0f);
     EXPECT_EQ(parts[i].y, 383.0f);
     expect_error(("gvx.parts[" + idx + "].type = 181").c_str(), "Unrecognised element number '181'");
     expect_error(("gvx.parts[" + idx + "].type = -1").c_str(), "Unrecognised element number '-1'");

@@ -133,7 +133,8 @@ TEST_F(AirTest, ClampAndNonFiniteValues)
     EXPECT_EQ(velocity_x_map[60][100], 256.0f);
     EXPECT_EQ(velocity_y_map[60][100], -256.0f);
 
-    // Values a script may write: the steps run and clamp what they can.
+    // Values a script or an element may write: the steps turn them finite
+    // and spread nothing that is not.
     sim_reset();
     velocity_x_map[50][50] = INFINITY;
     velocity_y_map[50][60] = -INFINITY;
@@ -147,10 +148,20 @@ TEST_F(AirTest, ClampAndNonFiniteValues)
     }
     for (int y = 0; y < cell_rows; y++)
         for (int x = 0; x < cell_cols; x++) {
-            if (!isnan(pressure_map[y][x])) {
-                ASSERT_LE(fabsf(pressure_map[y][x]), 256.1f);
-            }
+            ASSERT_LE(fabsf(pressure_map[y][x]), 256.1f) << x << "," << y;
+            ASSERT_TRUE(isfinite(velocity_x_map[y][x]) && isfinite(velocity_y_map[y][x])) << x << "," << y;
+            ASSERT_TRUE(aheat_map[y][x] >= 0 && aheat_map[y][x] <= 9999) << x << "," << y;
         }
+    // An infinite heat takes the end of the heat range, NaN the outside air,
+    // and neither moves the pressure.
+    sim_reset();
+    aheat_map[40][40] = INFINITY;
+    aheat_map[40][60] = NAN;
+    air_step_ambient_heat();
+    EXPECT_EQ(aheat_map[40][40], 9999.0f);
+    EXPECT_EQ(aheat_map[40][60], outside_temp);
+    EXPECT_EQ(pressure_map[40][40], 0.0f);
+    EXPECT_TRUE(isfinite(velocity_y_map[41][40])) << "the rise below the infinite heat";
 }
 
 TEST_F(AirTest, BlockedCellsHoldNoVelocityAcrossWalls)
