@@ -298,11 +298,15 @@ TEST_F(PlayRound, PaintBurnSparkSaveOpenQuit)
     if (opened.ok) {
         EXPECT_GT(opened.count(100, 248, 300, 252, lit), 500) << "and shows again";
     }
-    moving = checksums(*this, 4);
-    changes = 0;
-    for (size_t k = 1; k < moving.size(); k++)
-        changes += moving[k] != moving[k - 1];
-    EXPECT_GE(changes, 1) << "the opened save runs, its battery sparking the wire";
+    // The loaded wire's sparks can hold one pattern on row 250 for a
+    // second or more between waves, so watch for a change a while.
+    long first = fresh_state()[st_sum];
+    bool changed = false;
+    for (int k = 0; k < 25 && !changed; k++) {
+        xvfb_display::sleep_ms(200);
+        changed = fresh_state()[st_sum] != first;
+    }
+    EXPECT_TRUE(changed) << "the opened save runs, its battery sparking the wire";
 
     // Escape asks; Enter confirms; the program ends normally and keeps the
     // preferences.
