@@ -388,6 +388,32 @@ static inline int render_adapted_look(int t, const particle *p, particle_look *l
     return 1;
 }
 
+// The colour step of an element without a kept look, in the plain colour
+// mode without find colours, for a C graphics function (a script may change
+// the modes mid-call, so scripted looks take the full step): the same result
+// as render_particle_look. Values the graphics function leaves within
+// 0..255 need neither the bound nor, unless the hot glow adds to them, the
+// final clamp: the decoration blend keeps them within 0..255.
+static inline void render_plain_look(int i, int t, int nx, int ny, particle_look *l)
+{
+    const particle *p = &parts[i];
+    l->pixel_mode = PIX_FLAT;
+    l->cola = 255;
+    render_set_element_colour(l, t);
+    l->firea = l->firer = l->fireg = l->fireb = 0;
+    render_look_from_source(i, t, nx, ny, l);
+    int wide = (uint32_t)(l->cola | l->colr | l->colg | l->colb | l->firea | l->firer | l->fireg |
+                          l->fireb) > 255u;
+    if (wide)
+        render_bound_look(l);
+    int glowing = (element_table[t].properties & prop_hot_glow) && render_hot_glow(t, p->temp, l);
+    render_adapt_to_render_mode(l);
+    if (decorations_shown)
+        render_decorate(t, p, l);
+    if (wide || glowing)
+        render_clamp_look(l);
+}
+
 // Rounded pixel of a coordinate, or -1 outside 0..limit - 1. Tested in float
 // first so that no conversion overflows; (int) truncates toward zero, so
 // -1 < v + 0.5 < 0 still gives pixel 0.
@@ -457,8 +483,12 @@ void render_particles(uint32_t *buf)
         int shared = modes.shared && t != EL_ANIM && graphics_cache[t].ready &&
                      render_adapted_look(t, p, &look);
         if (!shared) {
-            render_particle_look(i, t, nx, ny, &look);
-            render_read_pass_modes(&modes);
+            if (modes.shared && t != EL_ANIM && !script_graphics_refs[t]) {
+                render_plain_look(i, t, nx, ny, &look);
+            } else {
+                render_particle_look(i, t, nx, ny, &look);
+                render_read_pass_modes(&modes);
+            }
         }
         if (look.pixel_mode == PIX_FLAT && !look.firea && t != EL_SOAP && !modes.blob) {
             buf[ny * screen_width + nx] = render_pack(look.colr, look.colg, look.colb);
