@@ -343,6 +343,22 @@ static int render_look_in_range(const particle_look *a)
     return 1;
 }
 
+// render_decorate for a decoration colour already looked up.
+static inline void render_blend_deco(uint32_t d, particle_look *l)
+{
+    int da = (int)(d >> 24), ia = 255 - da;
+    if (!(l->pixel_mode & PIX_NO_DECO)) {
+        l->colr = ((int)((d >> 16) & 0xFF) * da + l->colr * ia) >> 8;
+        l->colg = ((int)((d >> 8) & 0xFF) * da + l->colg * ia) >> 8;
+        l->colb = ((int)(d & 0xFF) * da + l->colb * ia) >> 8;
+    }
+    if (l->pixel_mode & PIX_DECO_FIRE) {
+        l->firer = (l->firer * ia + (int)((d >> 16) & 0xFF) * da) >> 8;
+        l->fireg = (l->fireg * ia + (int)((d >> 8) & 0xFF) * da) >> 8;
+        l->fireb = (l->fireb * ia + (int)(d & 0xFF) * da) >> 8;
+    }
+}
+
 // The colour step of a cached element in the plain colour mode without find
 // colours or ANIM frames: every step but the hot glow and the decoration is
 // the same for all its particles. The hot glow only adds to the colour and
@@ -371,25 +387,15 @@ static inline int render_adapted_look(int t, const particle *p, particle_look *l
             render_clamp_look(l);
         return 1;
     }
-    uint32_t d = render_deco_colour(t, p);
-    int da = (int)(d >> 24), ia = 255 - da;
-    if (!(l->pixel_mode & PIX_NO_DECO)) {
-        l->colr = ((int)((d >> 16) & 0xFF) * da + l->colr * ia) >> 8;
-        l->colg = ((int)((d >> 8) & 0xFF) * da + l->colg * ia) >> 8;
-        l->colb = ((int)(d & 0xFF) * da + l->colb * ia) >> 8;
-    }
-    if (l->pixel_mode & PIX_DECO_FIRE) {
-        l->firer = (l->firer * ia + (int)((d >> 16) & 0xFF) * da) >> 8;
-        l->fireg = (l->fireg * ia + (int)((d >> 8) & 0xFF) * da) >> 8;
-        l->fireb = (l->fireb * ia + (int)(d & 0xFF) * da) >> 8;
-    }
+    render_blend_deco(render_deco_colour(t, p), l);
     if (glowing)
         render_clamp_look(l);
     return 1;
 }
 
-// The colour step of an element without a kept look, in the plain colour
-// mode without find colours, for a C graphics function (a script may change
+// The colour step of an element without a kept look other than ANIM (whose
+// decoration is a frame of its own), in the plain colour mode without find
+// colours, for a C graphics function (a script may change
 // the modes mid-call, so scripted looks take the full step): the same result
 // as render_particle_look. Values the graphics function leaves within
 // 0..255 need neither the bound nor, unless the hot glow adds to them, the
@@ -409,7 +415,7 @@ static inline void render_plain_look(int i, int t, int nx, int ny, particle_look
     int glowing = (element_table[t].properties & prop_hot_glow) && render_hot_glow(t, p->temp, l);
     render_adapt_to_render_mode(l);
     if (decorations_shown)
-        render_decorate(t, p, l);
+        render_blend_deco(p->dcolour, l);
     if (wide || glowing)
         render_clamp_look(l);
 }
@@ -428,7 +434,7 @@ static inline int render_pixel_of(float v, int limit)
 // Whether the energy particle at the pixel hides this one.
 static inline int render_hidden_by_energy(int t, int nx, int ny)
 {
-    if (!energy_map[ny][nx])
+    if (!energy_map_used || !energy_map[ny][nx])
         return 0;
     if (element_table[t].properties & prop_energy)
         return 0;

@@ -607,8 +607,8 @@ TEST_F(ParticleRendererTest, EnergyParticlesHideWhatLiesUnderThem)
     decorations_shown = 0;
     place(0, EL_DMND, 10.0f, 10.0f);
     place(1, EL_STKM, 20.0f, 10.0f);
-    energy_map[10][10] = map_word(5, EL_PHOT);
-    energy_map[10][20] = map_word(5, EL_PHOT);
+    sim_put_energy(10, 10, map_word(5, EL_PHOT));
+    sim_put_energy(20, 10, map_word(5, EL_PHOT));
     render_particles(video_buffer);
     EXPECT_EQ(at(10, 10), 0u);
     EXPECT_EQ(at(20, 10), 0x00FF00u);
