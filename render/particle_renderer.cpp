@@ -333,6 +333,9 @@ static int adapted_render_mode;
 // hidden, [1] shown (c becomes (c * 255) >> 8).
 static uint8_t adapted_plain[element_count];
 static uint32_t adapted_plain_pixel[element_count][2];
+// Kept looks with the blend of an undecorated particle (decoration 0)
+// already done, for the elements without hot glow.
+static particle_look adapted_bare[element_count];
 
 static int render_look_in_range(const particle_look *a)
 {
@@ -379,9 +382,16 @@ static inline int render_adapted_look(int t, const particle *p, particle_look *l
         adapted_plain_pixel[t][0] = render_pack(a->colr, a->colg, a->colb);
         adapted_plain_pixel[t][1] =
             render_pack((a->colr * 255) >> 8, (a->colg * 255) >> 8, (a->colb * 255) >> 8);
+        adapted_bare[t] = *a;
+        render_blend_deco(0, &adapted_bare[t]);
+    }
+    int hot = element_table[t].properties & prop_hot_glow;
+    if (decorations_shown && !p->dcolour && !hot) {
+        *l = adapted_bare[t];
+        return 1;
     }
     *l = adapted_looks[t];
-    int glowing = (element_table[t].properties & prop_hot_glow) && render_hot_glow(t, p->temp, l);
+    int glowing = hot && render_hot_glow(t, p->temp, l);
     if (!decorations_shown) {
         if (glowing)
             render_clamp_look(l);
@@ -434,7 +444,7 @@ static inline int render_pixel_of(float v, int limit)
 // Whether the energy particle at the pixel hides this one.
 static inline int render_hidden_by_energy(int t, int nx, int ny)
 {
-    if (!energy_map_used || !energy_map[ny][nx])
+    if (!energy_map[ny][nx])
         return 0;
     if (element_table[t].properties & prop_energy)
         return 0;
@@ -446,6 +456,7 @@ static inline int render_hidden_by_energy(int t, int nx, int ny)
 struct render_pass_modes {
     int shared; // plain colour mode and no find colours: kept looks apply
     int blob, deco;
+    int energy; // the energy map may hold an entry
 };
 
 static inline void render_read_pass_modes(render_pass_modes *m)
@@ -453,6 +464,7 @@ static inline void render_read_pass_modes(render_pass_modes *m)
     m->shared = color_mode == 0 && (!find_mode || (find_mode & 0x8));
     m->blob = (display_mode & DISP_BLOB) != 0;
     m->deco = decorations_shown != 0;
+    m->energy = energy_map_used != 0;
 }
 
 void render_particles(uint32_t *buf)
@@ -477,7 +489,7 @@ void render_particles(uint32_t *buf)
         int32_t under = particle_map[ny][nx];
         if (map_elem(under) == EL_PINV && map_index(under) < max_parts)
             parts[map_index(under)].tmp2 = (int32_t)(((uint32_t)i << 8) | (uint32_t)t);
-        if (render_hidden_by_energy(t, nx, ny))
+        if (modes.energy && render_hidden_by_energy(t, nx, ny))
             continue;
         int kept = modes.shared && adapted_state[t] == 1 && graphics_cache[t].ready;
         // Most particles: an undecorated opaque pixel of a kept look.

@@ -519,23 +519,38 @@ int per_particle_graphics(particle *p, int, int, int *pm, int *cola, int *r, int
     return 0;
 }
 
-TEST_F(ParticleRendererTest, PerParticleLooksGiveTheFullColourStepsResult)
+// A kept look with effects and fire that the decoration also colours.
+int kept_effect_graphics(particle *, int, int, int *pm, int *, int *r, int *, int *, int *fa, int *fr,
+                         int *fg, int *fb)
 {
-    // Elements whose graphics function is asked for every particle take a
-    // road of their own in the plain colour mode; the picture and the fire
-    // maps must be those of the whole colour step and the drawing, particle
-    // by particle in index order.
-    const int kinds[2] = {EL_METL, EL_STNE};
+    *pm = PIX_FLAT | PIX_BLUR | PIX_FIRE_ADD | PIX_DECO_FIRE;
+    *r = 250;
+    *fa = 200;
+    *fr = 240;
+    *fg = 60;
+    *fb = 10;
+    return 1;
+}
+
+TEST_F(ParticleRendererTest, PerParticleAndEffectLooksGiveTheFullColourStepsResult)
+{
+    // Elements whose graphics function is asked for every particle, and
+    // kept looks with effects, take roads of their own in the plain colour
+    // mode; the picture and the fire maps must be those of the whole colour
+    // step and the drawing, particle by particle in index order.
+    const int kinds[3] = {EL_METL, EL_STNE, EL_DMND};
     make_plain(EL_METL, 0x404060, prop_solid | prop_hot_glow);
     make_plain(EL_STNE, 0x808080, prop_solid);
-    for (int t : kinds)
-        element_table[t].graphics_func = per_particle_graphics;
+    make_plain(EL_DMND, 0x2060A0, prop_solid);
+    element_table[EL_METL].graphics_func = per_particle_graphics;
+    element_table[EL_STNE].graphics_func = per_particle_graphics;
+    element_table[EL_DMND].graphics_func = kept_effect_graphics;
     float high = transition_table[EL_METL].tempHighValue;
     srand(11);
     int n = 0;
     for (int y = 20; y < 50; y += 2) {
         for (int x = 20; x < 80; x += 2, n++) {
-            place(n, kinds[n % 2], (float)x, (float)y);
+            place(n, kinds[n % 3], (float)x, (float)y);
             parts[n].tmp = rand();
             parts[n].life = rand() % 600;
             parts[n].temp = high - 900.0f + (float)(rand() % 1000);
@@ -549,6 +564,7 @@ TEST_F(ParticleRendererTest, PerParticleLooksGiveTheFullColourStepsResult)
         for (int shown = 0; shown <= 1; shown++) {
             render_mode = mode;
             decorations_shown = shown;
+            render_clear_graphics_cache();
             memset(video_buffer, 0, sizeof(video_buffer));
             memset(fire_maps, 0, sizeof(fire_maps));
             for (int i = 0; i < n; i++) {
@@ -564,6 +580,7 @@ TEST_F(ParticleRendererTest, PerParticleLooksGiveTheFullColourStepsResult)
             memcpy(want_fire, fire_maps, sizeof(want_fire));
             memset(video_buffer, 0, sizeof(video_buffer));
             memset(fire_maps, 0, sizeof(fire_maps));
+            render_clear_graphics_cache();
             render_particles(video_buffer);
             EXPECT_EQ(memcmp(want, video_buffer, sizeof(want)), 0) << "mode " << mode << " decorations " << shown;
             EXPECT_EQ(memcmp(want_fire, fire_maps, sizeof(want_fire)), 0) << "mode " << mode << " decorations " << shown;
