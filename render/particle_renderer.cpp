@@ -107,36 +107,27 @@ static void render_bound_look(particle_look *l)
     l->fireb = render_bound(l->fireb);
 }
 
-static void render_look_from_source(int i, int t, int nx, int ny, particle_look *l)
+// Copies the element's cached look into l; 0 when there is none.
+static inline int render_look_from_cache(int t, particle_look *l)
+{
+    const graphics_cache_entry *e = &graphics_cache[t];
+    if (!e->ready)
+        return 0;
+    l->pixel_mode = e->pixel_mode;
+    l->cola = e->cola;
+    l->colr = e->colr;
+    l->colg = e->colg;
+    l->colb = e->colb;
+    l->firea = e->firea;
+    l->firer = e->firer;
+    l->fireg = e->fireg;
+    l->fireb = e->fireb;
+    return 1;
+}
+
+static inline void render_keep_look(int t, const particle_look *l)
 {
     graphics_cache_entry *e = &graphics_cache[t];
-    if (e->ready) {
-        l->pixel_mode = e->pixel_mode;
-        l->cola = e->cola;
-        l->colr = e->colr;
-        l->colg = e->colg;
-        l->colb = e->colb;
-        l->firea = e->firea;
-        l->firer = e->firer;
-        l->fireg = e->fireg;
-        l->fireb = e->fireb;
-        return;
-    }
-    if (color_mode & colour_mode_basic)
-        return;
-    int cacheable;
-    if (script_graphics_refs[t]) {
-        cacheable = script_call_element_graphics(t, i, &l->pixel_mode, &l->cola, &l->colr, &l->colg,
-                                                 &l->colb, &l->firea, &l->firer, &l->fireg, &l->fireb);
-    } else {
-        graphics_func_t f = element_table[t].graphics_func;
-        if (!f)
-            f = elem_default_graphics;
-        cacheable = f(&parts[i], nx, ny, &l->pixel_mode, &l->cola, &l->colr, &l->colg, &l->colb,
-                      &l->firea, &l->firer, &l->fireg, &l->fireb);
-    }
-    if (!cacheable)
-        return;
     e->pixel_mode = l->pixel_mode;
     e->cola = l->cola;
     e->colr = l->colr;
@@ -147,6 +138,33 @@ static void render_look_from_source(int i, int t, int nx, int ny, particle_look 
     e->fireg = l->fireg;
     e->fireb = l->fireb;
     e->ready = 1;
+}
+
+// The element's C graphics function (or the default) on particle i; keeps
+// the look when the function says it depends on the element alone.
+static inline void render_call_graphics(int i, int t, int nx, int ny, particle_look *l)
+{
+    graphics_func_t f = element_table[t].graphics_func;
+    if (!f)
+        f = elem_default_graphics;
+    if (f(&parts[i], nx, ny, &l->pixel_mode, &l->cola, &l->colr, &l->colg, &l->colb, &l->firea,
+          &l->firer, &l->fireg, &l->fireb))
+        render_keep_look(t, l);
+}
+
+static void render_look_from_source(int i, int t, int nx, int ny, particle_look *l)
+{
+    if (render_look_from_cache(t, l))
+        return;
+    if (color_mode & colour_mode_basic)
+        return;
+    if (!script_graphics_refs[t]) {
+        render_call_graphics(i, t, nx, ny, l);
+        return;
+    }
+    if (script_call_element_graphics(t, i, &l->pixel_mode, &l->cola, &l->colr, &l->colg, &l->colb,
+                                     &l->firea, &l->firer, &l->fireg, &l->fireb))
+        render_keep_look(t, l);
 }
 
 // Glow that grows as the temperature nears the element's melting point;
@@ -417,7 +435,8 @@ static inline void render_plain_look(int i, int t, int nx, int ny, particle_look
     l->cola = 255;
     render_set_element_colour(l, t);
     l->firea = l->firer = l->fireg = l->fireb = 0;
-    render_look_from_source(i, t, nx, ny, l);
+    if (!render_look_from_cache(t, l))
+        render_call_graphics(i, t, nx, ny, l);
     int wide = (uint32_t)(l->cola | l->colr | l->colg | l->colb | l->firea | l->firer | l->fireg |
                           l->fireb) > 255u;
     if (wide)
