@@ -75,12 +75,16 @@ const life_rule_entry life_rule_list[24] = {
     {"BRAN", 0xCCCC00, 23, "Brian 6 S6/B246/3"},
 };
 
+// Set bits of w's 12 bits from first on, counted in parallel: the 32-bit
+// build has no bit-count instruction to rely on, and BIZR and FILT ask for
+// three bands per particle drawn.
 static int spectrum_band(uint32_t w, int first)
 {
-    int n = 0;
-    for (int k = first; k < first + 12; k++)
-        n += (w >> k) & 1;
-    return n;
+    uint32_t v = (w >> first) & 0xFFFu;
+    v = v - ((v >> 1) & 0x555u);
+    v = (v & 0x333u) + ((v >> 2) & 0x333u);
+    v = (v + (v >> 4)) & 0xF0Fu;
+    return (int)((v + (v >> 8)) & 0x1Fu);
 }
 
 void spectrum_colour(int32_t wavelengths, int *r, int *g, int *b)

@@ -166,21 +166,28 @@ static void render_fire_stamp_band(void *arg, int band, int bands)
         }
 }
 
-static inline uint8_t render_fire_spread(uint8_t map[cell_rows][cell_cols], int cx, int cy)
+// Spreads one map in place, row by row. A cell's sum takes the three cells
+// above (already spread) and the three below (not yet) as column sums, so
+// each cell reads five values; cells beyond the edges count 0.
+static void render_fire_spread_map(uint8_t (*map)[cell_cols])
 {
-    int s = 8 * map[cy][cx];
-    for (int dy = -1; dy <= 1; dy++) {
-        int y = cy + dy;
-        if (y < 0 || y >= cell_rows)
-            continue;
-        for (int dx = -1; dx <= 1; dx++) {
-            int x = cx + dx;
-            if ((dx || dy) && x >= 0 && x < cell_cols)
-                s += map[y][x];
+    static const uint8_t none[cell_cols] = {0};
+    int column[cell_cols + 2];
+    column[0] = column[cell_cols + 1] = 0;
+    for (int cy = 0; cy < cell_rows; cy++) {
+        const uint8_t *up = cy > 0 ? map[cy - 1] : none;
+        const uint8_t *down = cy + 1 < cell_rows ? map[cy + 1] : none;
+        uint8_t *row = map[cy];
+        for (int cx = 0; cx < cell_cols; cx++)
+            column[cx + 1] = up[cx] + down[cx];
+        int left = 0;
+        for (int cx = 0; cx < cell_cols; cx++) {
+            int right = cx + 1 < cell_cols ? row[cx + 1] : 0;
+            int s = (8 * row[cx] + column[cx] + column[cx + 1] + column[cx + 2] + left + right) >> 4;
+            left = s > 4 ? s - 4 : 0;
+            row[cx] = (uint8_t)left;
         }
     }
-    s >>= 4;
-    return (uint8_t)(s > 4 ? s - 4 : 0);
 }
 
 void render_fire(uint32_t *buf)
@@ -198,8 +205,6 @@ void render_fire(uint32_t *buf)
     // writes only its own cell: all stamps read the maps as they stand now.
     fire_stamp_job job = {buf, alpha};
     sim_run_bands(render_fire_stamp_band, &job);
-    for (int cy = 0; cy < cell_rows; cy++)
-        for (int cx = 0; cx < cell_cols; cx++)
-            for (int ch = 0; ch < 3; ch++)
-                fire_maps[ch][cy][cx] = render_fire_spread(fire_maps[ch], cx, cy);
+    for (int ch = 0; ch < 3; ch++)
+        render_fire_spread_map(fire_maps[ch]);
 }

@@ -107,36 +107,27 @@ static void render_bound_look(particle_look *l)
     l->fireb = render_bound(l->fireb);
 }
 
-static void render_look_from_source(int i, int t, int nx, int ny, particle_look *l)
+// Copies the element's cached look into l; 0 when there is none.
+static inline int render_look_from_cache(int t, particle_look *l)
+{
+    const graphics_cache_entry *e = &graphics_cache[t];
+    if (!e->ready)
+        return 0;
+    l->pixel_mode = e->pixel_mode;
+    l->cola = e->cola;
+    l->colr = e->colr;
+    l->colg = e->colg;
+    l->colb = e->colb;
+    l->firea = e->firea;
+    l->firer = e->firer;
+    l->fireg = e->fireg;
+    l->fireb = e->fireb;
+    return 1;
+}
+
+static inline void render_keep_look(int t, const particle_look *l)
 {
     graphics_cache_entry *e = &graphics_cache[t];
-    if (e->ready) {
-        l->pixel_mode = e->pixel_mode;
-        l->cola = e->cola;
-        l->colr = e->colr;
-        l->colg = e->colg;
-        l->colb = e->colb;
-        l->firea = e->firea;
-        l->firer = e->firer;
-        l->fireg = e->fireg;
-        l->fireb = e->fireb;
-        return;
-    }
-    if (color_mode & colour_mode_basic)
-        return;
-    int cacheable;
-    if (script_graphics_refs[t]) {
-        cacheable = script_call_element_graphics(t, i, &l->pixel_mode, &l->cola, &l->colr, &l->colg,
-                                                 &l->colb, &l->firea, &l->firer, &l->fireg, &l->fireb);
-    } else {
-        graphics_func_t f = element_table[t].graphics_func;
-        if (!f)
-            f = elem_default_graphics;
-        cacheable = f(&parts[i], nx, ny, &l->pixel_mode, &l->cola, &l->colr, &l->colg, &l->colb,
-                      &l->firea, &l->firer, &l->fireg, &l->fireb);
-    }
-    if (!cacheable)
-        return;
     e->pixel_mode = l->pixel_mode;
     e->cola = l->cola;
     e->colr = l->colr;
@@ -147,6 +138,33 @@ static void render_look_from_source(int i, int t, int nx, int ny, particle_look 
     e->fireg = l->fireg;
     e->fireb = l->fireb;
     e->ready = 1;
+}
+
+// The element's C graphics function (or the default) on particle i; keeps
+// the look when the function says it depends on the element alone.
+static inline void render_call_graphics(int i, int t, int nx, int ny, particle_look *l)
+{
+    graphics_func_t f = element_table[t].graphics_func;
+    if (!f)
+        f = elem_default_graphics;
+    if (f(&parts[i], nx, ny, &l->pixel_mode, &l->cola, &l->colr, &l->colg, &l->colb, &l->firea,
+          &l->firer, &l->fireg, &l->fireb))
+        render_keep_look(t, l);
+}
+
+static void render_look_from_source(int i, int t, int nx, int ny, particle_look *l)
+{
+    if (render_look_from_cache(t, l))
+        return;
+    if (color_mode & colour_mode_basic)
+        return;
+    if (!script_graphics_refs[t]) {
+        render_call_graphics(i, t, nx, ny, l);
+        return;
+    }
+    if (script_call_element_graphics(t, i, &l->pixel_mode, &l->cola, &l->colr, &l->colg, &l->colb,
+                                     &l->firea, &l->firer, &l->fireg, &l->fireb))
+        render_keep_look(t, l);
 }
 
 // Glow that grows as the temperature nears the element's melting point;
@@ -333,6 +351,9 @@ static int adapted_render_mode;
 // hidden, [1] shown (c becomes (c * 255) >> 8).
 static uint8_t adapted_plain[element_count];
 static uint32_t adapted_plain_pixel[element_count][2];
+// Kept looks with the blend of an undecorated particle (decoration 0)
+// already done, for the elements without hot glow.
+static particle_look adapted_bare[element_count];
 
 static int render_look_in_range(const particle_look *a)
 {
@@ -341,6 +362,22 @@ static int render_look_in_range(const particle_look *a)
         if (v[k] < 0 || v[k] > 255)
             return 0;
     return 1;
+}
+
+// render_decorate for a decoration colour already looked up.
+static inline void render_blend_deco(uint32_t d, particle_look *l)
+{
+    int da = (int)(d >> 24), ia = 255 - da;
+    if (!(l->pixel_mode & PIX_NO_DECO)) {
+        l->colr = ((int)((d >> 16) & 0xFF) * da + l->colr * ia) >> 8;
+        l->colg = ((int)((d >> 8) & 0xFF) * da + l->colg * ia) >> 8;
+        l->colb = ((int)(d & 0xFF) * da + l->colb * ia) >> 8;
+    }
+    if (l->pixel_mode & PIX_DECO_FIRE) {
+        l->firer = (l->firer * ia + (int)((d >> 16) & 0xFF) * da) >> 8;
+        l->fireg = (l->fireg * ia + (int)((d >> 8) & 0xFF) * da) >> 8;
+        l->fireb = (l->fireb * ia + (int)(d & 0xFF) * da) >> 8;
+    }
 }
 
 // The colour step of a cached element in the plain colour mode without find
@@ -363,29 +400,53 @@ static inline int render_adapted_look(int t, const particle *p, particle_look *l
         adapted_plain_pixel[t][0] = render_pack(a->colr, a->colg, a->colb);
         adapted_plain_pixel[t][1] =
             render_pack((a->colr * 255) >> 8, (a->colg * 255) >> 8, (a->colb * 255) >> 8);
+        adapted_bare[t] = *a;
+        render_blend_deco(0, &adapted_bare[t]);
+    }
+    int hot = element_table[t].properties & prop_hot_glow;
+    if (decorations_shown && !p->dcolour && !hot) {
+        *l = adapted_bare[t];
+        return 1;
     }
     *l = adapted_looks[t];
-    int glowing = (element_table[t].properties & prop_hot_glow) && render_hot_glow(t, p->temp, l);
+    int glowing = hot && render_hot_glow(t, p->temp, l);
     if (!decorations_shown) {
         if (glowing)
             render_clamp_look(l);
         return 1;
     }
-    uint32_t d = render_deco_colour(t, p);
-    int da = (int)(d >> 24), ia = 255 - da;
-    if (!(l->pixel_mode & PIX_NO_DECO)) {
-        l->colr = ((int)((d >> 16) & 0xFF) * da + l->colr * ia) >> 8;
-        l->colg = ((int)((d >> 8) & 0xFF) * da + l->colg * ia) >> 8;
-        l->colb = ((int)(d & 0xFF) * da + l->colb * ia) >> 8;
-    }
-    if (l->pixel_mode & PIX_DECO_FIRE) {
-        l->firer = (l->firer * ia + (int)((d >> 16) & 0xFF) * da) >> 8;
-        l->fireg = (l->fireg * ia + (int)((d >> 8) & 0xFF) * da) >> 8;
-        l->fireb = (l->fireb * ia + (int)(d & 0xFF) * da) >> 8;
-    }
+    render_blend_deco(render_deco_colour(t, p), l);
     if (glowing)
         render_clamp_look(l);
     return 1;
+}
+
+// The colour step of an element without a kept look other than ANIM (whose
+// decoration is a frame of its own), in the plain colour mode without find
+// colours, for a C graphics function (a script may change
+// the modes mid-call, so scripted looks take the full step): the same result
+// as render_particle_look. Values the graphics function leaves within
+// 0..255 need neither the bound nor, unless the hot glow adds to them, the
+// final clamp: the decoration blend keeps them within 0..255.
+static inline void render_plain_look(int i, int t, int nx, int ny, particle_look *l)
+{
+    const particle *p = &parts[i];
+    l->pixel_mode = PIX_FLAT;
+    l->cola = 255;
+    render_set_element_colour(l, t);
+    l->firea = l->firer = l->fireg = l->fireb = 0;
+    if (!render_look_from_cache(t, l))
+        render_call_graphics(i, t, nx, ny, l);
+    int wide = (uint32_t)(l->cola | l->colr | l->colg | l->colb | l->firea | l->firer | l->fireg |
+                          l->fireb) > 255u;
+    if (wide)
+        render_bound_look(l);
+    int glowing = (element_table[t].properties & prop_hot_glow) && render_hot_glow(t, p->temp, l);
+    render_adapt_to_render_mode(l);
+    if (decorations_shown)
+        render_blend_deco(p->dcolour, l);
+    if (wide || glowing)
+        render_clamp_look(l);
 }
 
 // Rounded pixel of a coordinate, or -1 outside 0..limit - 1. Tested in float
@@ -414,6 +475,7 @@ static inline int render_hidden_by_energy(int t, int nx, int ny)
 struct render_pass_modes {
     int shared; // plain colour mode and no find colours: kept looks apply
     int blob, deco;
+    int energy; // the energy map may hold an entry
 };
 
 static inline void render_read_pass_modes(render_pass_modes *m)
@@ -421,6 +483,7 @@ static inline void render_read_pass_modes(render_pass_modes *m)
     m->shared = color_mode == 0 && (!find_mode || (find_mode & 0x8));
     m->blob = (display_mode & DISP_BLOB) != 0;
     m->deco = decorations_shown != 0;
+    m->energy = energy_map_used != 0;
 }
 
 void render_particles(uint32_t *buf)
@@ -445,7 +508,7 @@ void render_particles(uint32_t *buf)
         int32_t under = particle_map[ny][nx];
         if (map_elem(under) == EL_PINV && map_index(under) < max_parts)
             parts[map_index(under)].tmp2 = (int32_t)(((uint32_t)i << 8) | (uint32_t)t);
-        if (render_hidden_by_energy(t, nx, ny))
+        if (modes.energy && render_hidden_by_energy(t, nx, ny))
             continue;
         int kept = modes.shared && adapted_state[t] == 1 && graphics_cache[t].ready;
         // Most particles: an undecorated opaque pixel of a kept look.
@@ -457,8 +520,12 @@ void render_particles(uint32_t *buf)
         int shared = modes.shared && t != EL_ANIM && graphics_cache[t].ready &&
                      render_adapted_look(t, p, &look);
         if (!shared) {
-            render_particle_look(i, t, nx, ny, &look);
-            render_read_pass_modes(&modes);
+            if (modes.shared && t != EL_ANIM && !script_graphics_refs[t]) {
+                render_plain_look(i, t, nx, ny, &look);
+            } else {
+                render_particle_look(i, t, nx, ny, &look);
+                render_read_pass_modes(&modes);
+            }
         }
         if (look.pixel_mode == PIX_FLAT && !look.firea && t != EL_SOAP && !modes.blob) {
             buf[ny * screen_width + nx] = render_pack(look.colr, look.colg, look.colb);

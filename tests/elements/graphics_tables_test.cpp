@@ -20,6 +20,8 @@ TEST(GraphicsTables, SpectrumColour)
         {0, 0, 0, 0},
         {0xC0000000, 0, 0, 0},     // bits above 29 carry no colour
         {0x1F, 0, 0, 520},
+        {0x20000FFF, 36, 108, 432},   // bands of unlike counts
+        {0x0FF00F0F, 232, 116, 232},
     };
     for (const auto &c : cases) {
         int r = -1, g = -1, b = -1;

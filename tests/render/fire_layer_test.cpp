@@ -161,6 +161,36 @@ TEST_F(FireLayerTest, MapsAreBlurredInPlaceInVisitingOrder)
               ((8 * 255 + fire_maps[2][30][40] + right_above) >> 4) - 4);
 }
 
+TEST_F(FireLayerTest, EveryCellBlursWithItsNeighboursAsTheyStandWhenItIsReached)
+{
+    // Seeded values over whole maps, edges and corners included: each cell
+    // must take the eight neighbours inside the maps, those above and to
+    // its left already blurred, and lose 4 after the division by 16.
+    srand(5);
+    for (int ch = 0; ch < 3; ch++)
+        for (int cy = 0; cy < cell_rows; cy++)
+            for (int cx = 0; cx < cell_cols; cx++)
+                fire_maps[ch][cy][cx] = (uint8_t)(rand() % 4 ? rand() % 256 : 0);
+    static uint8_t want[3][cell_rows][cell_cols];
+    memcpy(want, fire_maps, sizeof(want));
+    for (int ch = 0; ch < 3; ch++)
+        for (int cy = 0; cy < cell_rows; cy++)
+            for (int cx = 0; cx < cell_cols; cx++) {
+                int s = 8 * want[ch][cy][cx];
+                for (int y = cy - 1; y <= cy + 1; y++)
+                    for (int x = cx - 1; x <= cx + 1; x++)
+                        if ((x != cx || y != cy) && y >= 0 && y < cell_rows && x >= 0 && x < cell_cols)
+                            s += want[ch][y][x];
+                s >>= 4;
+                want[ch][cy][cx] = (uint8_t)(s > 4 ? s - 4 : 0);
+            }
+    render_fire(frame.data());
+    for (int ch = 0; ch < 3; ch++)
+        for (int cy = 0; cy < cell_rows; cy++)
+            for (int cx = 0; cx < cell_cols; cx++)
+                ASSERT_EQ(fire_maps[ch][cy][cx], want[ch][cy][cx]) << ch << " " << cx << "," << cy;
+}
+
 TEST_F(FireLayerTest, UniformFieldLosesFourAtTheFirstFullyEqualCell)
 {
     memset(fire_maps[1], 100, sizeof(fire_maps[1]));

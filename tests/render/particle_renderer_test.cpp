@@ -489,6 +489,110 @@ TEST_F(ParticleRendererTest, SharedLooksGiveTheFullColourStepsResult)
     }
 }
 
+// Looks that depend on the particle, as a graphics function gives them:
+// within range, out of range both ways, fire that feeds the maps, effects.
+int per_particle_graphics(particle *p, int, int, int *pm, int *cola, int *r, int *g, int *b, int *fa,
+                          int *fr, int *fg, int *fb)
+{
+    switch (p->tmp % 5) {
+    case 0: // colour from the particle, in range
+        *r = p->life & 0xFF;
+        break;
+    case 1: // beyond 0..255: bounded, then clamped at the end
+        *r = 300 + p->life;
+        *g = -40;
+        *cola = 2000000;
+        break;
+    case 2: // fire, blended into the maps
+        *pm = PIX_FLAT | PIX_FIRE_BLEND;
+        *fa = 120;
+        *fr = p->life & 0xFF;
+        *fg = 90;
+        *fb = 20;
+        break;
+    case 3: // an effect drawn over the pixel
+        *pm = PIX_BLEND | PIX_GLOW;
+        *cola = 180;
+        break;
+    default: // out-of-range fire
+        *pm = PIX_FIRE_ADD;
+        *fa = 400;
+        *fr = -3;
+        break;
+    }
+    return 0;
+}
+
+// A kept look with effects and fire that the decoration also colours.
+int kept_effect_graphics(particle *, int, int, int *pm, int *, int *r, int *, int *, int *fa, int *fr,
+                         int *fg, int *fb)
+{
+    *pm = PIX_FLAT | PIX_BLUR | PIX_FIRE_ADD | PIX_DECO_FIRE;
+    *r = 250;
+    *fa = 200;
+    *fr = 240;
+    *fg = 60;
+    *fb = 10;
+    return 1;
+}
+
+TEST_F(ParticleRendererTest, PerParticleAndEffectLooksGiveTheFullColourStepsResult)
+{
+    // Elements whose graphics function is asked for every particle, and
+    // kept looks with effects, take roads of their own in the plain colour
+    // mode; the picture and the fire maps must be those of the whole colour
+    // step and the drawing, particle by particle in index order.
+    const int kinds[3] = {EL_METL, EL_STNE, EL_DMND};
+    make_plain(EL_METL, 0x404060, prop_solid | prop_hot_glow);
+    make_plain(EL_STNE, 0x808080, prop_solid);
+    make_plain(EL_DMND, 0x2060A0, prop_solid);
+    element_table[EL_METL].graphics_func = per_particle_graphics;
+    element_table[EL_STNE].graphics_func = per_particle_graphics;
+    element_table[EL_DMND].graphics_func = kept_effect_graphics;
+    float high = transition_table[EL_METL].tempHighValue;
+    srand(11);
+    int n = 0;
+    for (int y = 20; y < 50; y += 2) {
+        for (int x = 20; x < 80; x += 2, n++) {
+            place(n, kinds[n % 3], (float)x, (float)y);
+            parts[n].tmp = rand();
+            parts[n].life = rand() % 600;
+            parts[n].temp = high - 900.0f + (float)(rand() % 1000);
+            parts[n].dcolour = rand() % 3 ? ((uint32_t)rand() << 8) ^ (uint32_t)rand() : 0;
+        }
+    }
+    static uint32_t want[sizeof(video_buffer) / sizeof(video_buffer[0])];
+    static uint8_t want_fire[sizeof(fire_maps)];
+    const int modes[2] = {render_mode, PIX_FLAT | PIX_BLEND | PIX_FIRE_ADD};
+    for (int mode : modes) {
+        for (int shown = 0; shown <= 1; shown++) {
+            render_mode = mode;
+            decorations_shown = shown;
+            render_clear_graphics_cache();
+            memset(video_buffer, 0, sizeof(video_buffer));
+            memset(fire_maps, 0, sizeof(fire_maps));
+            for (int i = 0; i < n; i++) {
+                particle_look l;
+                int x = (int)parts[i].x, y = (int)parts[i].y;
+                render_particle_look(i, parts[i].type, x, y, &l);
+                if (l.pixel_mode == PIX_FLAT && !l.firea)
+                    video_buffer[y * screen_width + x] = rgb(l.colr, l.colg, l.colb);
+                else
+                    render_draw_particle(video_buffer, i, parts[i].type, x, y, &l);
+            }
+            memcpy(want, video_buffer, sizeof(want));
+            memcpy(want_fire, fire_maps, sizeof(want_fire));
+            memset(video_buffer, 0, sizeof(video_buffer));
+            memset(fire_maps, 0, sizeof(fire_maps));
+            render_clear_graphics_cache();
+            render_particles(video_buffer);
+            EXPECT_EQ(memcmp(want, video_buffer, sizeof(want)), 0) << "mode " << mode << " decorations " << shown;
+            EXPECT_EQ(memcmp(want_fire, fire_maps, sizeof(want_fire)), 0) << "mode " << mode << " decorations " << shown;
+        }
+    }
+    render_init_mode_lists();
+}
+
 TEST_F(ParticleRendererTest, DrawsOnlyLiveParticlesInsideTheArea)
 {
     make_plain(EL_DMND, 0xFFFFFF);
@@ -524,8 +628,8 @@ TEST_F(ParticleRendererTest, EnergyParticlesHideWhatLiesUnderThem)
     decorations_shown = 0;
     place(0, EL_DMND, 10.0f, 10.0f);
     place(1, EL_STKM, 20.0f, 10.0f);
-    energy_map[10][10] = map_word(5, EL_PHOT);
-    energy_map[10][20] = map_word(5, EL_PHOT);
+    sim_put_energy(10, 10, map_word(5, EL_PHOT));
+    sim_put_energy(20, 10, map_word(5, EL_PHOT));
     render_particles(video_buffer);
     EXPECT_EQ(at(10, 10), 0u);
     EXPECT_EQ(at(20, 10), 0x00FF00u);
