@@ -180,6 +180,11 @@ static int ui_handle_key_press(const pending_key *key)
     return 0;
 }
 
+void ui_forget_pending_keys(void)
+{
+    pending_first = pending_count = 0;
+}
+
 static pending_key ui_next_pending_key(void)
 {
     pending_key k = pending_keys[pending_first];

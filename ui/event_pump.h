@@ -47,5 +47,8 @@ void ui_update_player_keys(void);
 // when a poll returned 1 (end the dialog); *buttons gets the last state read.
 // Keys pressed meanwhile stay queued for the polls after it.
 int ui_wait_for_release(int *buttons);
+// Drops the key events read from the window system and not yet handed out
+// (a fresh start of the video system, as the tests make).
+void ui_forget_pending_keys(void);
 
 #endif

@@ -89,6 +89,7 @@ protected:
         ASSERT_EQ(gfx_open_window(), 1); // the dummy driver
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
         memset(&input_state, 0, sizeof(input_state));
+        ui_forget_pending_keys(); // an earlier test's window may have left some
         fastquit = 0;
         frame_limiter.fps_cap = 0; // no sleeping in tests
         frame_limiter.dialog_marker = 2;
