@@ -3,9 +3,9 @@
 # The simulation engine (sim/ with its air and gravity solvers, and elements/,
 # which call each other) is one library together with base/, the utilities
 # below it, and the few headless state files of other subsystems that the
-# engine reads and writes; it needs no
-# window, no SDL video and no Lua state. Each other folder is a library of its
-# own; their cyclic calls are resolved by CMake repeating static libraries.
+# engine reads and writes; it needs no window, no SDL video and no Lua state.
+# Each other folder is a library of its own; their cyclic calls are resolved
+# by CMake repeating static libraries.
 
 set(GROVIX_ENGINE_SERVICE_SOURCES
   render/render_state.cpp

@@ -6,10 +6,10 @@
 
 #include <stdlib.h>
 
-#include "sim/tool_state.h"
 #include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
+#include "sim/tool_state.h"
 
 enum { plnt_breathe_out = 2 };
 

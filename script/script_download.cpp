@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "base/util.h"
-#include "render/font.h"
 #include "online/http_client.h"
 #include "online/save_server.h"
+#include "render/font.h"
 #include "render/frame_buffer.h"
 #include "script/script_state.h"
 #include "ui/dialogs.h"

@@ -9,12 +9,12 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "sim/tool_state.h"
 #include "base/util.h"
 #include "base/util_random.h"
 #include "sim/element_table.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"
+#include "sim/tool_state.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"
 

@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim/tool_state.h"
 #include "base/util.h"
 #include "base/util_random.h"
 #include "elements/stickman.h"
@@ -26,6 +25,7 @@
 #include "sim/gravity_field.h"
 #include "sim/life.h"
 #include "sim/movement_rules.h"
+#include "sim/tool_state.h"
 #include "sim/wall_charge.h"
 #include "sim/wall_table.h"
 #include "ui/ui_state.h"

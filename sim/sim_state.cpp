@@ -6,12 +6,12 @@
 #include <string.h>
 #include <sys/mman.h>
 
-#include "sim/border_walls.h"
 #include "elements/side_tables.h"
 #include "elements/stickman.h"
 #include "render/render_state.h"
 #include "save/save_state.h"
 #include "sim/balls.h"
+#include "sim/border_walls.h"
 #include "sim/gravity/gravity.h"
 #include "sim/life.h"
 #include "sim/particles.h"

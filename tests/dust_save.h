@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "sim/element_table.h"
 #include "save/save_encoder.h"
+#include "sim/element_table.h"
 #include "sim/movement_rules.h"
 #include "sim/particles.h"
 #include "sim/sim_state.h"

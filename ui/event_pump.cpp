@@ -168,8 +168,8 @@ static int ui_handle_key_press(const pending_key *key)
     if (key->sym != key_q || !(key->modifiers & mod_ctrl))
         return 0;
     int released = input_state.key_up;
-    if (ui_confirm(video_buffer, "You are about to quit",
-                               "Are you sure you want to quit?", "Quit"))
+    if (ui_confirm(video_buffer, "You are about to quit", "Are you sure you want to quit?",
+                   "Quit"))
         input_state.quit_requested = 1;
     if (input_state.quit_requested)
         return 1;

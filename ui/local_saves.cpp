@@ -289,7 +289,7 @@ static void filter(browser_state *s)
 {
     s->count = 0;
     for (file_entry *e = s->list; e && s->shown; e = e->next)
-        if (!s->pattern[0] || strstr(e->name, s->pattern))
+        if (ui_save_name_matches(e->name, s->pattern))
             s->shown[s->count++] = e;
     reset_scroll(s);
 }

@@ -8,6 +8,11 @@
 
 #include "base/util.h"
 
+int ui_save_name_matches(const char *name, const char *pattern)
+{
+    return !pattern || !pattern[0] || strstr(name, pattern) != NULL;
+}
+
 static int listed_name(const char *name, const char *pattern)
 {
     size_t n = strlen(name);
@@ -16,7 +21,7 @@ static int listed_name(const char *name, const char *pattern)
     const char *ext = name + n - 4;
     if (strcmp(ext, ".cgs") != 0 && strcmp(ext, ".stm") != 0)
         return 0;
-    return !pattern || !pattern[0] || strstr(name, pattern) != NULL;
+    return ui_save_name_matches(name, pattern);
 }
 
 static char *join_path(const char *dir, const char *name)

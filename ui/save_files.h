@@ -18,6 +18,9 @@ struct file_entry {
 file_entry *ui_list_save_files_in_dir(const char *dir, const char *pattern, int *count);
 // The same for "Saves/".
 file_entry *ui_list_local_saves(const char *pattern, int *count);
+// 1 when the file name holds pattern (case-sensitive; NULL or "" always):
+// the listing's rule, for a list already read.
+int ui_save_name_matches(const char *name, const char *pattern);
 // Frees every node with its texts and thumbnail.
 void ui_free_file_list(file_entry *first);
 

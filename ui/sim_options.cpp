@@ -4,11 +4,11 @@
 #include <string.h>
 
 #include "app/app_state.h"
-#include "sim/border_walls.h"
 #include "render/font.h"
 #include "render/frame_buffer.h"
 #include "render/primitives.h"
 #include "render/window.h"
+#include "sim/border_walls.h"
 #include "sim/gravity/gravity.h"
 #include "sim/sim_state.h"
 #include "ui/event_pump.h"

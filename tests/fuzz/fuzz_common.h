@@ -50,6 +50,14 @@ static inline int fuzz_written_slots(void)
     }
 }
 
+// The parsers report what they refuse on standard output; a campaign would
+// spend its time printing.
+static inline void fuzz_quiet_stdout(void)
+{
+    if (!freopen("/dev/null", "w", stdout))
+        perror("fuzz: /dev/null");
+}
+
 static char fuzz_scratch_dir[] = "/tmp/grovix_fuzz_XXXXXX";
 
 static inline int fuzz_remove_entry(const char *path, const struct stat *, int, struct FTW *)

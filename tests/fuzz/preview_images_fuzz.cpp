@@ -14,6 +14,7 @@
 #include "render/frame_buffer.h"
 #include "render/preview_images.h"
 #include "save/save_preview.h"
+#include "tests/fuzz/fuzz_common.h"
 
 // Reads every pixel, so that a picture smaller than its stated size shows
 // under the sanitizers.
@@ -88,9 +89,7 @@ static void fuzz_save_preview(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Each rejected picture is reported on standard output.
-    if (!freopen("/dev/null", "w", stdout))
-        return 0;
+    fuzz_quiet_stdout();
     return 0;
 }
 

@@ -135,8 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzz_enter_scratch_dir();
     ui_dialogs_unattended = 1;
     http_init(NULL);
-    if (!freopen("/dev/null", "w", stdout))
-        return 0;
+    fuzz_quiet_stdout();
     return 0;
 }
 

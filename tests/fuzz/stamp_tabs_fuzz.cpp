@@ -78,9 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     sim_reset();
     save_show_info = [](const char *, const char *) {};
     save_show_error = [](const char *) {};
-    // The loaders report on standard output.
-    if (!freopen("/dev/null", "w", stdout))
-        return 0;
+    fuzz_quiet_stdout();
     return 0;
 }
 
